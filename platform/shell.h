@@ -14,13 +14,15 @@ bool ShellOpen(std::u16string_view address);
 
 // What SetFullScreen hides or shows.
 enum : uint32_t {
-  kFullScreenHideTaskBar = 0x01,
-  kFullScreenShowTaskBar = 0x02,
-  kFullScreenHideInputButton = 0x04,
-  kFullScreenShowInputButton = 0x08,
-  kFullScreenHideStartIcon = 0x10,
-  kFullScreenShowStartIcon = 0x20,
+  kFullScreenShowTaskBar = 0x01,
+  kFullScreenHideTaskBar = 0x02,
+  kFullScreenShowInputButton = 0x04,
+  kFullScreenHideInputButton = 0x08,
+  kFullScreenShowStartIcon = 0x10,
+  kFullScreenHideStartIcon = 0x20,
 };
+// On the desktop, hiding the task bar shows the window full screen and
+// showing it again ends that; there is no input button or start icon.
 void SetFullScreen(WindowHandle window, uint32_t flags);
 
 // Raises or lowers the input panel.

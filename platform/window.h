@@ -12,6 +12,7 @@
 // A handler gets the notices the handheld sends, with its numbers, so the
 // reader's handlers read exactly as they would there.
 
+#include <climits>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -92,21 +93,50 @@ enum : int32_t {
   kShowNormal = 1,
 };
 
-// Registers a class of window whose notices go to procedure; false when the
-// name is taken.
-bool RegisterWindowClass(std::u16string_view className, NoticeProcedure procedure);
+// A class of window: the procedure its notices go to, its icon (a resource
+// id, 0 for none), the stock brush that erases its background, and whether a
+// change of width or height marks the whole window for repainting.
+struct WindowClass {
+  std::u16string_view name;
+  NoticeProcedure procedure;
+  uint16_t iconId;
+  int32_t backgroundBrush;  // a stock brush kind (kWhiteBrush, kBlackBrush)
+  bool redrawOnResize;
+};
+
+// Registers a class; false when the name is taken.
+bool RegisterWindowClass(const WindowClass& windowClass);
+
+// A rect whose left is kDefaultPosition asks for the platform's default
+// position and size of a top-level window.
+constexpr int32_t kDefaultPosition = INT32_MIN;
 
 // Creates a window of a registered class; kNoticeCreate reaches its
-// procedure before this returns. Nothing when it cannot be made.
+// procedure before this returns, and then a kNoticeSize with the client
+// size. Nothing when it cannot be made.
+//
+// A top-level window whose class name and title are the same is the
+// program's single instance: FindWindow in a later start of the program
+// finds it, and the requests of other programs to close it (on the desktop
+// SIGTERM, SIGINT and SIGHUP) reach it as kNoticeCloseReader.
 WindowHandle CreateWindow(std::u16string_view className, std::u16string_view title, uint32_t style, const Rect& rect,
                           WindowHandle parent, intptr_t startParameter);
 
 // The window of that class and title, in this run or in another start of the
-// program; nothing when there is none.
+// program; nothing when there is none. A window of another start answers
+// SendNotice of kNoticeCommand (delivered to it, 0 back once it has been
+// handed over), SetForegroundWindow and GetForegroundWindow; nothing else.
 WindowHandle FindWindow(std::u16string_view className, std::u16string_view title);
+
+// The window the user works in now, in this start or another (the found
+// window of another start when it is the active one); nothing when neither.
+WindowHandle GetForegroundWindow();
+// The top-level window a window belongs to (itself when top-level).
+WindowHandle GetTopLevelWindow(WindowHandle window);
 
 void MoveWindow(WindowHandle window, const Rect& rect, bool repaint);
 void ShowWindow(WindowHandle window, int32_t how);
+bool IsWindowVisible(WindowHandle window);
 void UpdateWindow(WindowHandle window);  // paints what is marked, now
 void DestroyWindow(WindowHandle window);  // kNoticeDestroy, then the window is gone
 void SetFocus(WindowHandle window);
@@ -141,7 +171,10 @@ bool PostNotice(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t
 // What the platform does with a notice the handler leaves alone.
 intptr_t DefaultProcedure(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t lParam);
 
-// Runs the loop until a quit request and returns its exit code.
+// Runs the loop until a quit request and returns its exit code. The
+// shortcuts shown in the bar's menu texts ("Ctrl+F", "Alt+F3", "F3") act
+// while it runs, whatever keyboard layout is active: they reach the window as
+// kNoticeCommand with the item's id. F1 reaches it as kNoticeHelp.
 int RunMessageLoop();
 
 // Asks the loop to end with the exit code.
@@ -197,37 +230,66 @@ void SetStaticBitmap(WindowHandle control, BitmapHandle bitmap);
 
 // --- Menus and bars --------------------------------------------------------------------------
 
-// A tool button of the bar: the command it sends, the image it shows (an
-// index into the bar's button bitmap) and its tooltip.
-struct ToolButton {
-  uint16_t command;
-  uint16_t image;
-  std::u16string_view tooltip;
-};
-
+// The window's bar: either the menu bar at the bottom of the window, built
+// from a menu bar resource whose buttons open the popups of its menu, or the
+// command bar at the top, into which a menu is inserted. Both carry tool
+// buttons with tooltips. The bar lies inside the window's client area; its
+// choices reach the window as kNoticeCommand with the item's id.
 struct PlatformBar;
 using BarHandle = PlatformBar*;
 
-// The window's bar with the menu of resource menuId (its two popups) and the
-// tool buttons with images from bitmap resource bitmapId: at the bottom of
-// the window (the menu bar) or at the top (the command bar). Choices reach
-// the window as kNoticeCommand. Nothing when the menu cannot be had.
-BarHandle CreateBar(WindowHandle window, uint16_t menuId, bool atBottom, uint16_t bitmapId,
-                    std::span<const ToolButton> buttons);
+// A menu of a bar: a popup, or the command bar's menu holding both popups.
+struct PlatformMenu;
+using MenuHandle = PlatformMenu*;
+
+// The menu bar of resource menuBarId along the window's bottom edge; nothing
+// when the resource is missing.
+BarHandle CreateMenuBar(WindowHandle window, uint16_t menuBarId);
+// The command bar along the window's top edge.
+BarHandle CreateCommandBar(WindowHandle window, uint16_t id);
+// Inserts the popups of menu resource menuId into a command bar; false when
+// the menu is missing.
+bool InsertBarMenu(BarHandle bar, uint16_t menuId);
+
+// The tooltips of the bar: the first entry is the menu's, then one per tool
+// button in the order the buttons are added.
+void AddBarTooltips(BarHandle bar, std::span<const std::u16string_view> tooltips);
+// The bar's button images: bitmap resource bitmapId as a strip of images
+// of imageWidth by imageHeight pixels.
+void AddBarBitmap(BarHandle bar, uint16_t bitmapId, int32_t images, int32_t imageWidth, int32_t imageHeight);
+
+// A tool button of the bar: the image it shows (an index into the bar's
+// images) and the command it sends.
+struct ToolButton {
+  uint16_t image;
+  uint16_t command;
+};
+void AddBarButtons(BarHandle bar, std::span<const ToolButton> buttons);
+// The close button of a command bar, which asks the window to close.
+void AddBarCloseButton(BarHandle bar);
+void ShowBar(BarHandle bar);
 void DestroyBar(BarHandle bar);
+// The bar's height in pixels; 0 for none.
 int32_t BarHeight(BarHandle bar);
 
-// Check marks of menu items by command id.
-void CheckMenuItem(BarHandle bar, uint16_t command, bool checked);
-bool IsMenuItemChecked(BarHandle bar, uint16_t command);
-// Radio-checks command and clears the others of first..last.
-void CheckMenuRadioItem(BarHandle bar, uint16_t first, uint16_t last, uint16_t command);
+// The popup a menu bar's button opens; the command bar's menu for any id.
+// Nothing for none or a button the bar lacks.
+MenuHandle BarMenu(BarHandle bar, uint16_t buttonId);
+
+// Check marks of menu items by command id; all do nothing on no menu or an
+// id the menu lacks (IsMenuItemChecked is then false).
+void CheckMenuItem(MenuHandle menu, uint16_t command, bool checked);
+bool IsMenuItemChecked(MenuHandle menu, uint16_t command);
+// Radio-checks command and clears the other items with ids in first..last.
+void CheckMenuRadioItem(MenuHandle menu, uint16_t first, uint16_t last, uint16_t command);
 
 // --- Scroll bars ---------------------------------------------------------------------------------
 
-// A vertical scroll bar as a child control; its requests reach the parent as
-// kNoticeVerticalScroll with the bar in lParam.
-WindowHandle CreateScrollBar(WindowHandle parent, const Rect& rect);
+// A vertical scroll bar as a visible child control, at (x, y) with the
+// platform's default size when rect is empty; its requests reach the parent
+// as kNoticeVerticalScroll with the bar in lParam. The bar shows the range
+// and position SetScrollInfo gave it last, whatever the user does with it.
+WindowHandle CreateScrollBar(WindowHandle parent, std::u16string_view name, const Rect& rect);
 
 // Sets range, page and position in one call.
 void SetScrollInfo(WindowHandle bar, int32_t minimum, int32_t maximum, int32_t page, int32_t position, bool redraw);

@@ -2,6 +2,9 @@
 // The headless backend: a deterministic stand-in for the platform that tests
 // link instead of Qt. Tests reach its state through Headless().
 //
+// Sections: fonts and drawn text; window services; the backend's state;
+// test calls; the backend's own calls.
+//
 // Its fonts and text have fixed metrics, so the engine's geometry can be
 // tested to the pixel. A font of description height h has the size
 // H = |h|, or kHeadlessDefaultHeight when h is 0, whatever its face or weight:
@@ -12,9 +15,62 @@
 // width by H) is first filled with the background colour; then every
 // character but the space inks its cell less a one-pixel border in the text
 // colour. Every text drawn is also logged with its position and colours.
+//
+// Windows are records kept until ResetHeadless, destroyed ones included
+// (marked destroyed; notices to them are dropped), so a test can inspect
+// them. Nothing happens on its own: a test sends or posts notices, pumps the
+// queue (HeadlessPump), paints (HeadlessPaint) and resizes (HeadlessResize).
+//   - A window with a parent is a child, placed in the parent's client
+//     coordinates; any other is top-level: a screen position and a client
+//     size, no frame; (0, 0) and 240 x 320 for kDefaultPosition.
+//   - CreateWindow sends kNoticeCreate, then, to a top-level window only,
+//     kNoticeSize (wParam 0). A kNoticeCreate answer of -1 destroys the
+//     window again and CreateWindow gives nothing.
+//   - Each window keeps one surface of its client size until ResetHeadless,
+//     filled at first with its class's brush; a size change keeps its pixels
+//     top left and fills the new area with the brush. What is selected into
+//     it stays selected.
+//   - Painting marks one rect (the union of all marked) and an erase flag.
+//     Creating a window visible or showing it marks all of it with erase; so
+//     does a size change of a class with redrawOnResize (else the new area
+//     only is marked), and MoveWindow with repaint. UpdateWindow sends
+//     kNoticePaint only when something is marked and the window and its
+//     parents are visible. BeginPaint erases the marked part with the class
+//     brush when asked and clears the mark.
+//   - DefaultProcedure records every notice in defaultNotices, destroys the
+//     window on kNoticeClose, on kNoticePaint erases as BeginPaint does and
+//     clears the mark, and answers 0.
+//   - A size changes only when it differs. HeadlessResize and MoveWindow of a
+//     top-level window then send kNoticeSize; MoveWindow of a child sends no
+//     notice (its parent placed it).
+//   - GetWindowRect gives screen coordinates: the window's position plus its
+//     parents'. HeadlessChildRect gives a child's rect in its parent's client
+//     coordinates.
+//   - The queue keeps posted notices and quit requests in one order: a quit
+//     ends RunMessageLoop (-1 when the queue runs dry first) or HeadlessPump,
+//     and what was posted after it stays queued. PostNotice to nothing, to an
+//     unknown or to a destroyed window fails.
+//   - FindWindow finds a live top-level window by class and the title it was
+//     created with; else, while otherStart.running and when the class equals
+//     the title, the stand-in window of another start of the program. That
+//     window takes kNoticeCommand by SendNotice (recorded, answer 0) and
+//     SetForegroundWindow (counted), is its own top-level window and refuses
+//     PostNotice.
+//   - Creating a visible top-level window, showing a top-level window and
+//     SetForegroundWindow of a local window make it the foreground;
+//     destroying a window clears foreground and focus when they are it.
+//   - Bars record what the engine asked for. A menu bar's buttons each open a
+//     popup of its resource's menu; a command bar has one menu over all the
+//     popups inserted. Check marks are kept per bar by item id. A window's
+//     bars go with it.
+//   - A scroll bar is a visible child window of class "ScrollBar"; from an
+//     empty rect it is 13 (the scroll bar width metric) by
+//     defaultScrollBarHeight pixels at the rect's top left. SetScrollInfo
+//     records its values as given, on any window.
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +78,8 @@
 #include "platform/resources.h"
 #include "platform/surface.h"
 #include "platform/window.h"
+
+// --- Fonts and drawn text ---------------------------------------------------------
 
 constexpr int32_t kHeadlessDefaultHeight = 16;
 
@@ -47,25 +105,157 @@ struct RecordedMessageBox {
   uint32_t type;
 };
 
+// --- Window services ---------------------------------------------------------------
+
+// A window as the backend keeps it.
+struct HeadlessWindow {
+  std::u16string className;             // its class; "ScrollBar" for a scroll bar
+  std::u16string title;                 // as created; FindWindow and HeadlessCloseRequest match it
+  uint32_t style = 0;                   // as created
+  WindowHandle parent = nullptr;        // nothing for a top-level window
+  Rect rect{};                          // top-level: screen position, client size; child: in the parent's client area
+  bool visible = false;                 // its own flag; IsWindowVisible asks the parents too
+  bool destroyed = false;               // DestroyWindow has run; the record stays until ResetHeadless
+  std::u16string text;                  // Get/SetWindowText; the title at first
+  NoticeProcedure procedure = nullptr;  // the class's; a scroll bar's answers 0
+  std::vector<WindowHandle> children;   // the live children, in the order created
+  Rect dirty{};                         // the part marked for painting; empty when nothing is
+  bool erase = false;                   // the mark asks for the background to be erased
+  int32_t moves = 0;                    // MoveWindow calls
+};
+
+// One notice as a procedure got it.
+struct HeadlessNotice {
+  WindowHandle window;  // the window it was for
+  uint32_t notice;      // kNotice...
+  uintptr_t wParam;     // its first parameter
+  intptr_t lParam;      // its second parameter
+};
+
+// One ShowWindow call.
+struct HeadlessShow {
+  WindowHandle window;  // the window shown or hidden
+  int32_t how;          // kShowNormal, kShowHide
+};
+
+// The stand-in for the window of another start of the program.
+struct HeadlessOtherStart {
+  bool running = false;            // FindWindow finds it
+  bool active = false;             // GetForegroundWindow gives it while running
+  std::vector<uint16_t> commands;  // the ids of the kNoticeCommand sent to it
+  int raised = 0;                  // SetForegroundWindow calls on it
+};
+
+// A bar as the engine asked for it.
+struct HeadlessBar {
+  WindowHandle window = nullptr;           // the window it belongs to
+  bool atBottom = false;                   // a menu bar; else a command bar
+  uint16_t id = 0;                         // a command bar's id
+  uint16_t menuBarId = 0;                  // a menu bar's resource
+  std::vector<uint16_t> menus;             // the menus it holds: a menu bar's own, or those inserted
+  std::vector<std::u16string> tooltips;    // in the order added
+  uint16_t bitmapId = 0;                   // AddBarBitmap's resource
+  int32_t images = 0;                      // AddBarBitmap's number of images in the strip
+  int32_t imageWidth = 0;                  // AddBarBitmap's width of one image
+  int32_t imageHeight = 0;                 // AddBarBitmap's height of one image
+  std::vector<ToolButton> buttons;         // in the order added
+  bool closeButton = false;                // AddBarCloseButton was called
+  bool shown = false;                      // ShowBar was called
+  bool destroyed = false;                  // DestroyBar, or its window, went
+};
+
+// A window's scroll settings as SetScrollInfo gave them last.
+struct HeadlessScrollBar {
+  int32_t minimum = 0;   // the range's low end
+  int32_t maximum = 0;   // the range's high end
+  int32_t page = 0;      // the page size
+  int32_t position = 0;  // the thumb's position
+  int32_t sets = 0;      // SetScrollInfo calls
+  int32_t redraws = 0;   // of them, those asking for a redraw
+};
+
+// --- The backend's state -------------------------------------------------------------
+
 // What the headless backend holds: resources that override the program's own,
-// the message boxes shown, and the answers to give them.
+// the message boxes shown and the answers to give them, and what the window,
+// shell and memory calls recorded or are to answer.
 struct HeadlessPlatform {
   std::span<const ResourceEntry> resources;  // searched before the program's tables; sorted
-  std::vector<RecordedMessageBox> messageBoxes;
+  std::vector<RecordedMessageBox> messageBoxes;  // every MessageBox call, in order
   std::deque<int> messageBoxAnswers;  // taken from the front; empty: OK, or Cancel for Yes/No/Cancel
   std::vector<FontFamily> fontFamilies = {
       {u"David CLM", kHebrewCharset}, {u"DejaVu Sans", kHebrewCharset}, {u"Liberation Mono", kDefaultCharset}};
   int32_t fontsMade = 0;    // fonts created
   int32_t fontsLive = 0;    // fonts created and not yet deleted
   bool refuseFonts = false;  // CreateFont yields nothing while set
+
+  // Windows, the queue and painting.
+  WindowHandle foreground = nullptr;          // GetForegroundWindow's answer unless otherStart is active; settable
+  WindowHandle focus = nullptr;               // SetFocus's window, GetFocus's answer
+  std::vector<HeadlessShow> shows;            // ShowWindow calls in order
+  std::vector<HeadlessNotice> defaultNotices;  // every notice DefaultProcedure got, in order
+  std::optional<int> quitCode;                // the exit code of the last quit request the loop or the pump met
+  int32_t quitRequests = 0;                   // PostQuit calls
+  int32_t surfacesHeld = 0;                   // GetWindowSurface calls less ReleaseWindowSurface calls
+  int32_t paintsOpen = 0;                     // BeginPaint calls less EndPaint calls
+  HeadlessOtherStart otherStart;              // another start of the program, when running
+  bool refuseMenuBar = false;                 // CreateMenuBar yields nothing while set
+  int32_t barHeight = 26;                     // BarHeight of every live bar
+  int32_t defaultScrollBarHeight = 100;       // a scroll bar's height when created from an empty rect
+
+  // The shell.
+  bool shellOpenResult = true;                // ShellOpen's answer
+  std::vector<std::u16string> shellOpened;    // ShellOpen's addresses in order
+  std::vector<uint32_t> fullScreenFlags;      // SetFullScreen's flags in order
+  std::vector<bool> inputPanel;               // SetInputPanel's requests in order (true: up)
+  std::vector<HeadlessNotice> settingChanges;  // HandleSettingChange calls (notice kNoticeSettingChange)
+  int32_t systemVersion = 400;                // SystemVersion's answer
+  std::u16string programPath = u"/usr/bin/quenzil";  // ProgramPath's answer
+
+  // Memory.
+  int64_t allocationsLeft = -1;  // PlatformAllocate succeeds this many times more; -1: no limit; 0: it fails
+  int64_t blocksLive = 0;        // blocks allocated and not yet freed; ResetHeadless keeps it
 };
 
 // The backend's state, shared by every call of the run.
 HeadlessPlatform& Headless();
 
-// Clears recorded calls, scripted answers and resource overrides.
+// Clears recorded calls, scripted answers, resource overrides, windows,
+// classes, bars and the queue.
 void ResetHeadless();
+
+// --- Test calls ------------------------------------------------------------------------
 
 // The texts drawn on a surface since it was made or its log was cleared.
 const std::vector<DrawnText>& DrawnTexts(SurfaceHandle surface);
 void ClearDrawnTexts(SurfaceHandle surface);
+
+// A window's record; an empty one for nothing or another start's window.
+const HeadlessWindow& HeadlessWindowOf(WindowHandle window);
+// A child's rect in its parent's client coordinates (a top-level window's on the screen).
+Rect HeadlessChildRect(WindowHandle window);
+// A user's resize of the client area to width by height; see above.
+void HeadlessResize(WindowHandle window, int32_t width, int32_t height);
+// Paints what is marked, as UpdateWindow.
+void HeadlessPaint(WindowHandle window);
+// Dispatches queued notices until the queue is empty or a quit request is met.
+void HeadlessPump();
+// What SIGTERM does on the desktop: posts kNoticeCloseReader to the single-instance window; false when none.
+bool HeadlessCloseRequest();
+// A bar's record; an empty one for nothing.
+const HeadlessBar& HeadlessBarOf(BarHandle bar);
+// Whether the item of that id is checked in any menu of the bar.
+bool HeadlessIsChecked(BarHandle bar, uint16_t id);
+// A window's scroll settings; an empty record for nothing.
+const HeadlessScrollBar& HeadlessScrollBarOf(WindowHandle window);
+// Headless().blocksLive: the blocks PlatformAllocate gave and PlatformFree has not taken back.
+int64_t PlatformLiveBlocks();
+
+// --- The backend's own calls ------------------------------------------------------------
+
+// A surface of width by height (0 allowed) filled with fill: a window's kept surface.
+SurfaceHandle CreateHeadlessSurface(int32_t width, int32_t height, Colour fill);
+// Resizes a surface, its pixels kept top left, the new area filled with fill.
+void ResizeHeadlessSurface(SurfaceHandle surface, int32_t width, int32_t height, Colour fill);
+// The window part of ResetHeadless: windows, classes, bars, the queue.
+void ResetHeadlessWindows();

@@ -84,14 +84,33 @@ void DrawRun(PlatformSurface* surface, int32_t x, int32_t y, const char16_t* s, 
 
 SurfaceHandle CreateImageSurface(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return nullptr;
+  return CreateHeadlessSurface(width, height, kWhite);
+}
+
+SurfaceHandle CreateHeadlessSurface(int32_t width, int32_t height, Colour fill) {
   auto* s = new (std::nothrow) PlatformSurface{};
   if (!s) return nullptr;
-  s->width = width;
-  s->height = height;
-  s->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kWhite);
+  s->width = std::max(width, 0);
+  s->height = std::max(height, 0);
+  s->pixels.assign(static_cast<size_t>(s->width) * static_cast<size_t>(s->height), fill);
   s->defaultFont = {FontDescription{}, kHeadlessDefaultHeight};
   s->font = &s->defaultFont;
   return s;
+}
+
+void ResizeHeadlessSurface(SurfaceHandle surface, int32_t width, int32_t height, Colour fill) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  std::vector<Colour> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
+  const int32_t keptWidth = std::min(width, surface->width);
+  const int32_t keptHeight = std::min(height, surface->height);
+  for (int32_t y = 0; y < keptHeight; ++y) {
+    const auto from = surface->pixels.begin() + static_cast<std::ptrdiff_t>(y) * surface->width;
+    std::copy(from, from + keptWidth, pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
+  }
+  surface->width = width;
+  surface->height = height;
+  surface->pixels = std::move(pixels);
 }
 
 void DestroyImageSurface(SurfaceHandle surface) { delete surface; }

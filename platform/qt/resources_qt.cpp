@@ -2,5 +2,5 @@
 #include "platform/resources.h"
 
 const ResourceEntry* FindResource(uint16_t id, uint16_t kind) {
-  return FindResourceIn(VolumeResources(), id, kind);
+  return FindProgramResource(id, kind);
 }

@@ -1,0 +1,673 @@
+// The headless window services: windows as records, one queue, a kept
+// surface per window, bars and scroll bars, as platform/headless/headless.h
+// describes them. Dialogs and their controls are not here yet.
+//
+// Sections: records; windows; painting and surfaces; the message loop; bars
+// and menus; scroll bars; test calls.
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/resources.h"
+#include "platform/surface_state.h"
+#include "platform/window.h"
+
+// --- Records ------------------------------------------------------------------------
+
+struct PlatformWindow {
+  HeadlessWindow record;
+  HeadlessScrollBar scroll;
+  BrushHandle brush = nullptr;  // the class's background brush
+  bool redrawOnResize = false;
+  SurfaceHandle surface = nullptr;  // kept for the window's life and until ResetHeadless
+  bool destroying = false;          // kNoticeDestroy is on its way; a second DestroyWindow does nothing
+
+  PlatformWindow() = default;
+  PlatformWindow(const PlatformWindow&) = delete;
+  PlatformWindow& operator=(const PlatformWindow&) = delete;
+  ~PlatformWindow() {
+    if (surface) DestroyImageSurface(surface);
+  }
+};
+
+struct PlatformMenu {
+  PlatformBar* bar;
+  std::vector<const PopupResource*> popups;
+};
+
+struct PlatformBar {
+  HeadlessBar record;
+  std::vector<MenuBarButton> buttons;  // a menu bar's, from its resource
+  // A menu bar: one per button (none for a popup its menu lacks); a command
+  // bar: one once a menu is inserted.
+  std::vector<std::unique_ptr<PlatformMenu>> menus;
+  std::set<uint16_t> checked;  // the checked item ids of all its menus
+};
+
+namespace {
+
+struct RegisteredClass {
+  std::u16string name;
+  NoticeProcedure procedure;
+  int32_t backgroundBrush;
+  bool redrawOnResize;
+};
+
+// A posted notice, or a quit request with its exit code.
+struct Queued {
+  WindowHandle window;
+  uint32_t notice;
+  uintptr_t wParam;
+  intptr_t lParam;
+  bool quit;
+  int exitCode;
+};
+
+struct WindowServices {
+  std::vector<RegisteredClass> classes;
+  std::vector<std::unique_ptr<PlatformWindow>> windows;  // in the order created, destroyed ones too
+  std::vector<std::unique_ptr<PlatformBar>> bars;
+  std::deque<Queued> queue;
+};
+
+WindowServices& Services() {
+  static WindowServices services;
+  return services;
+}
+
+// The window of another start of the program: one handle, answering only
+// what window.h says such a window answers.
+PlatformWindow* OtherStartWindow() {
+  static PlatformWindow window;
+  return &window;
+}
+
+constexpr int32_t kDefaultClientWidth = 240;
+constexpr int32_t kDefaultClientHeight = 320;
+
+int32_t Width(const Rect& r) { return r.right - r.left; }
+int32_t Height(const Rect& r) { return r.bottom - r.top; }
+bool IsEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+Rect Intersection(const Rect& a, const Rect& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+  if (IsEmpty(a)) return b;
+  if (IsEmpty(b)) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+Rect ClientOf(const PlatformWindow* w) { return {0, 0, Width(w->record.rect), Height(w->record.rect)}; }
+
+// The lParam of kNoticeSize: width | height << 16.
+intptr_t SizeParameter(const PlatformWindow* w) {
+  const auto width = static_cast<uint32_t>(Width(w->record.rect)) & 0xFFFF;
+  const auto height = static_cast<uint32_t>(Height(w->record.rect)) & 0xFFFF;
+  return static_cast<intptr_t>(width | height << 16);
+}
+
+// A window this run made (destroyed or not); nothing for any other handle.
+PlatformWindow* Known(WindowHandle window) {
+  if (!window) return nullptr;
+  for (const auto& w : Services().windows) {
+    if (w.get() == window) return w.get();
+  }
+  return nullptr;
+}
+
+PlatformWindow* Live(WindowHandle window) {
+  PlatformWindow* w = Known(window);
+  return w && !w->record.destroyed ? w : nullptr;
+}
+
+PlatformBar* KnownBar(BarHandle bar) {
+  if (!bar) return nullptr;
+  for (const auto& b : Services().bars) {
+    if (b.get() == bar) return b.get();
+  }
+  return nullptr;
+}
+
+PlatformBar* LiveBar(BarHandle bar) {
+  PlatformBar* b = KnownBar(bar);
+  return b && !b->record.destroyed ? b : nullptr;
+}
+
+const RegisteredClass* FindClass(std::u16string_view name) {
+  for (const RegisteredClass& c : Services().classes) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+// Adds rect (all of the client area for none), clipped to the client area, to
+// the window's mark.
+void Mark(PlatformWindow* w, const Rect* rect, bool erase) {
+  const Rect client = ClientOf(w);
+  const Rect r = rect ? Intersection(*rect, client) : client;
+  if (IsEmpty(r)) return;
+  w->record.dirty = Union(w->record.dirty, r);
+  w->record.erase = w->record.erase || erase;
+}
+
+// Gives the window a new client size; false when it is the size it has.
+bool SetClientSize(PlatformWindow* w, int32_t width, int32_t height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  Rect& rect = w->record.rect;
+  const int32_t oldWidth = Width(rect);
+  const int32_t oldHeight = Height(rect);
+  if (width == oldWidth && height == oldHeight) return false;
+  rect.right = rect.left + width;
+  rect.bottom = rect.top + height;
+  ResizeHeadlessSurface(w->surface, width, height, w->brush->colour);
+  HeadlessWindow& r = w->record;
+  r.dirty = Intersection(r.dirty, ClientOf(w));
+  if (IsEmpty(r.dirty)) r.dirty = {};
+  if (w->redrawOnResize) {
+    Mark(w, nullptr, true);
+  } else {
+    const Rect right{oldWidth, 0, width, height};
+    const Rect below{0, oldHeight, width, height};
+    Mark(w, &right, true);
+    Mark(w, &below, true);
+  }
+  return true;
+}
+
+// Makes the record of a window; nothing when the parent is gone.
+PlatformWindow* MakeWindow(std::u16string_view className, std::u16string_view title, uint32_t style, Rect rect,
+                           WindowHandle parent, NoticeProcedure procedure, int32_t backgroundBrush,
+                           bool redrawOnResize) {
+  PlatformWindow* parentWindow = Live(parent);
+  if (parent && !parentWindow) return nullptr;
+  if (rect.left == kDefaultPosition) {
+    rect = parent ? Rect{0, 0, 0, 0} : Rect{0, 0, kDefaultClientWidth, kDefaultClientHeight};
+  }
+  rect.right = std::max(rect.right, rect.left);
+  rect.bottom = std::max(rect.bottom, rect.top);
+
+  auto w = std::make_unique<PlatformWindow>();
+  w->brush = GetStockBrush(backgroundBrush);
+  if (!w->brush) w->brush = GetStockBrush(kWhiteBrush);
+  w->redrawOnResize = redrawOnResize;
+  w->surface = CreateHeadlessSurface(Width(rect), Height(rect), w->brush->colour);
+  if (!w->surface) return nullptr;
+  HeadlessWindow& r = w->record;
+  r.className = className;
+  r.title = title;
+  r.text = title;
+  r.style = style;
+  r.parent = parent;
+  r.rect = rect;
+  r.visible = (style & kStyleVisible) != 0;
+  r.procedure = procedure;
+  if (r.visible) Mark(w.get(), nullptr, true);
+
+  PlatformWindow* window = w.get();
+  Services().windows.push_back(std::move(w));
+  if (parentWindow) parentWindow->record.children.push_back(window);
+  if (!parent && window->record.visible) Headless().foreground = window;
+  return window;
+}
+
+// Controls of the backend (scroll bars) answer every notice with 0.
+intptr_t ControlProcedure(WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+// Takes the next queued entry and dispatches it; the exit code when it is a
+// quit request. Notices to windows destroyed meanwhile are dropped.
+std::optional<int> DispatchNext() {
+  const Queued q = Services().queue.front();
+  Services().queue.pop_front();
+  if (q.quit) {
+    Headless().quitCode = q.exitCode;
+    return q.exitCode;
+  }
+  SendNotice(q.window, q.notice, q.wParam, q.lParam);
+  return std::nullopt;
+}
+
+PlatformMenu* KnownMenu(MenuHandle menu) {
+  if (!menu) return nullptr;
+  for (const auto& b : Services().bars) {
+    if (b->record.destroyed) continue;
+    for (const auto& m : b->menus) {
+      if (m.get() == menu) return m.get();
+    }
+  }
+  return nullptr;
+}
+
+bool Holds(const PlatformMenu* menu, uint16_t id) {
+  if (id == 0) return false;  // separators
+  for (const PopupResource* popup : menu->popups) {
+    for (const MenuItemResource& item : popup->items) {
+      if (item.id == id) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// --- Windows --------------------------------------------------------------------------
+
+bool RegisterWindowClass(const WindowClass& windowClass) {
+  if (FindClass(windowClass.name)) return false;
+  Services().classes.push_back({std::u16string(windowClass.name), windowClass.procedure,
+                                windowClass.backgroundBrush, windowClass.redrawOnResize});
+  return true;
+}
+
+WindowHandle CreateWindow(std::u16string_view className, std::u16string_view title, uint32_t style, const Rect& rect,
+                          WindowHandle parent, intptr_t startParameter) {
+  const RegisteredClass* c = FindClass(className);
+  if (!c) return nullptr;
+  PlatformWindow* w = MakeWindow(className, title, style, rect, parent, c->procedure, c->backgroundBrush,
+                                 c->redrawOnResize);
+  if (!w) return nullptr;
+  if (SendNotice(w, kNoticeCreate, 0, startParameter) == -1) {
+    DestroyWindow(w);
+    return nullptr;
+  }
+  if (!parent) SendNotice(w, kNoticeSize, 0, SizeParameter(w));
+  return Live(w);
+}
+
+WindowHandle FindWindow(std::u16string_view className, std::u16string_view title) {
+  for (const auto& w : Services().windows) {
+    const HeadlessWindow& r = w->record;
+    if (!r.destroyed && !r.parent && r.className == className && r.title == title) return w.get();
+  }
+  if (Headless().otherStart.running && className == title) return OtherStartWindow();
+  return nullptr;
+}
+
+WindowHandle GetForegroundWindow() {
+  const HeadlessPlatform& p = Headless();
+  if (p.otherStart.running && p.otherStart.active) return OtherStartWindow();
+  return Live(p.foreground);
+}
+
+WindowHandle GetTopLevelWindow(WindowHandle window) {
+  if (window && window == OtherStartWindow()) return window;  // a top-level window of its own start
+  PlatformWindow* w = Known(window);
+  while (w && w->record.parent) w = Known(w->record.parent);
+  return w;
+}
+
+void MoveWindow(WindowHandle window, const Rect& rect, bool repaint) {
+  PlatformWindow* w = Live(window);
+  if (!w) return;
+  ++w->record.moves;
+  Rect& r = w->record.rect;
+  r = {rect.left, rect.top, rect.left + Width(r), rect.top + Height(r)};
+  const bool resized = SetClientSize(w, rect.right - rect.left, rect.bottom - rect.top);
+  if (repaint) Mark(w, nullptr, true);
+  if (resized && !w->record.parent) SendNotice(w, kNoticeSize, 0, SizeParameter(w));
+}
+
+void ShowWindow(WindowHandle window, int32_t how) {
+  PlatformWindow* w = Live(window);
+  if (!w) return;
+  Headless().shows.push_back({window, how});
+  const bool show = how != kShowHide;
+  if (show && !w->record.visible) Mark(w, nullptr, true);
+  w->record.visible = show;
+  if (show && !w->record.parent) Headless().foreground = window;
+}
+
+bool IsWindowVisible(WindowHandle window) {
+  PlatformWindow* w = Live(window);
+  if (!w) return false;
+  for (; w; w = Known(w->record.parent)) {
+    if (!w->record.visible || w->record.destroyed) return false;
+  }
+  return true;
+}
+
+void DestroyWindow(WindowHandle window) {
+  PlatformWindow* w = Live(window);
+  if (!w || w->destroying) return;
+  w->destroying = true;
+  SendNotice(window, kNoticeDestroy, 0, 0);
+  const std::vector<WindowHandle> children = w->record.children;  // each child leaves the list as it goes
+  for (WindowHandle child : children) DestroyWindow(child);
+  w->record.destroyed = true;
+  if (PlatformWindow* parent = Known(w->record.parent)) std::erase(parent->record.children, window);
+  for (const auto& b : Services().bars) {
+    if (b->record.window == window) b->record.destroyed = true;
+  }
+  HeadlessPlatform& p = Headless();
+  if (p.foreground == window) p.foreground = nullptr;
+  if (p.focus == window) p.focus = nullptr;
+}
+
+void SetFocus(WindowHandle window) { Headless().focus = window; }
+
+WindowHandle GetFocus() { return Headless().focus; }
+
+void SetForegroundWindow(WindowHandle window) {
+  if (window && window == OtherStartWindow()) {
+    ++Headless().otherStart.raised;
+  } else if (Live(window)) {
+    Headless().foreground = window;
+  }
+}
+
+Rect GetClientRect(WindowHandle window) {
+  const PlatformWindow* w = Known(window);
+  return w ? ClientOf(w) : Rect{0, 0, 0, 0};
+}
+
+Rect GetWindowRect(WindowHandle window) {
+  const PlatformWindow* w = Known(window);
+  if (!w) return {0, 0, 0, 0};
+  Rect r = w->record.rect;
+  for (const PlatformWindow* p = Known(w->record.parent); p; p = Known(p->record.parent)) {
+    r.left += p->record.rect.left;
+    r.right += p->record.rect.left;
+    r.top += p->record.rect.top;
+    r.bottom += p->record.rect.top;
+  }
+  return r;
+}
+
+std::u16string GetWindowText(WindowHandle window) {
+  const PlatformWindow* w = Known(window);
+  return w ? w->record.text : std::u16string();
+}
+
+void SetWindowText(WindowHandle window, std::u16string_view text) {
+  if (PlatformWindow* w = Live(window)) w->record.text = text;
+}
+
+// --- Painting and surfaces -----------------------------------------------------------------
+
+void InvalidateRect(WindowHandle window, const Rect* rect, bool erase) {
+  if (PlatformWindow* w = Live(window)) Mark(w, rect, erase);
+}
+
+void UpdateWindow(WindowHandle window) {
+  const PlatformWindow* w = Live(window);
+  if (!w || IsEmpty(w->record.dirty) || !IsWindowVisible(window)) return;
+  SendNotice(window, kNoticePaint, 0, 0);
+}
+
+SurfaceHandle GetWindowSurface(WindowHandle window) {
+  const PlatformWindow* w = Live(window);
+  if (!w) return nullptr;
+  ++Headless().surfacesHeld;
+  return w->surface;
+}
+
+void ReleaseWindowSurface(WindowHandle, SurfaceHandle surface) {
+  if (surface) --Headless().surfacesHeld;
+}
+
+SurfaceHandle BeginPaint(WindowHandle window, Rect* dirty) {
+  PlatformWindow* w = Live(window);
+  if (!w) {
+    if (dirty) *dirty = {0, 0, 0, 0};
+    return nullptr;
+  }
+  HeadlessWindow& r = w->record;
+  if (r.erase && !IsEmpty(r.dirty)) FillRect(w->surface, r.dirty, w->brush);
+  if (dirty) *dirty = r.dirty;
+  r.dirty = {};
+  r.erase = false;
+  ++Headless().paintsOpen;
+  return w->surface;
+}
+
+void EndPaint(WindowHandle window) {
+  if (Known(window)) --Headless().paintsOpen;
+}
+
+// --- The message loop -------------------------------------------------------------------
+
+intptr_t SendNotice(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
+  if (window && window == OtherStartWindow()) {
+    HeadlessOtherStart& other = Headless().otherStart;
+    if (other.running && notice == kNoticeCommand) other.commands.push_back(static_cast<uint16_t>(wParam & 0xFFFF));
+    return 0;
+  }
+  const PlatformWindow* w = Live(window);
+  if (!w) return 0;
+  const NoticeProcedure procedure = w->record.procedure ? w->record.procedure : DefaultProcedure;
+  return procedure(window, notice, wParam, lParam);
+}
+
+bool PostNotice(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
+  if (!Live(window)) return false;
+  Services().queue.push_back({window, notice, wParam, lParam, false, 0});
+  return true;
+}
+
+intptr_t DefaultProcedure(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
+  Headless().defaultNotices.push_back({window, notice, wParam, lParam});
+  switch (notice) {
+    case kNoticeClose: DestroyWindow(window); break;
+    case kNoticePaint: {
+      Rect dirty;
+      if (BeginPaint(window, &dirty)) EndPaint(window);
+      break;
+    }
+    default: break;
+  }
+  return 0;
+}
+
+int RunMessageLoop() {
+  while (!Services().queue.empty()) {
+    if (const std::optional<int> exitCode = DispatchNext()) return *exitCode;
+  }
+  return -1;
+}
+
+void PostQuit(int exitCode) {
+  ++Headless().quitRequests;
+  Services().queue.push_back({nullptr, kNoticeQuit, 0, 0, true, exitCode});
+}
+
+// --- Bars and menus ---------------------------------------------------------------------------
+
+BarHandle CreateMenuBar(WindowHandle window, uint16_t menuBarId) {
+  if (!Live(window) || Headless().refuseMenuBar) return nullptr;
+  const ResourceEntry* resource = FindResource(menuBarId, kResourceRcData);
+  if (!resource) return nullptr;
+  const std::optional<MenuBarResource> menuBar =
+      ParseMenuBar({LoadResource(resource), SizeofResource(resource)});
+  if (!menuBar) return nullptr;
+  const MenuResource* menu = FindMenu(menuBar->menuId);
+  if (!menu) return nullptr;
+
+  auto bar = std::make_unique<PlatformBar>();
+  bar->record.window = window;
+  bar->record.atBottom = true;
+  bar->record.menuBarId = menuBarId;
+  bar->record.menus = {menuBar->menuId};
+  bar->buttons = menuBar->buttons;
+  for (const MenuBarButton& button : bar->buttons) {
+    std::unique_ptr<PlatformMenu> popup;
+    if (button.popup < menu->popups.size()) {
+      popup = std::make_unique<PlatformMenu>(PlatformMenu{bar.get(), {&menu->popups[button.popup]}});
+    }
+    bar->menus.push_back(std::move(popup));
+  }
+  Services().bars.push_back(std::move(bar));
+  return Services().bars.back().get();
+}
+
+BarHandle CreateCommandBar(WindowHandle window, uint16_t id) {
+  if (!Live(window)) return nullptr;
+  auto bar = std::make_unique<PlatformBar>();
+  bar->record.window = window;
+  bar->record.id = id;
+  Services().bars.push_back(std::move(bar));
+  return Services().bars.back().get();
+}
+
+bool InsertBarMenu(BarHandle bar, uint16_t menuId) {
+  PlatformBar* b = LiveBar(bar);
+  if (!b || b->record.atBottom) return false;
+  const MenuResource* menu = FindMenu(menuId);
+  if (!menu) return false;
+  if (b->menus.empty()) b->menus.push_back(std::make_unique<PlatformMenu>(PlatformMenu{b, {}}));
+  for (const PopupResource& popup : menu->popups) b->menus.front()->popups.push_back(&popup);
+  b->record.menus.push_back(menuId);
+  return true;
+}
+
+void AddBarTooltips(BarHandle bar, std::span<const std::u16string_view> tooltips) {
+  if (PlatformBar* b = LiveBar(bar)) {
+    for (std::u16string_view tooltip : tooltips) b->record.tooltips.emplace_back(tooltip);
+  }
+}
+
+void AddBarBitmap(BarHandle bar, uint16_t bitmapId, int32_t images, int32_t imageWidth, int32_t imageHeight) {
+  if (PlatformBar* b = LiveBar(bar)) {
+    b->record.bitmapId = bitmapId;
+    b->record.images = images;
+    b->record.imageWidth = imageWidth;
+    b->record.imageHeight = imageHeight;
+  }
+}
+
+void AddBarButtons(BarHandle bar, std::span<const ToolButton> buttons) {
+  if (PlatformBar* b = LiveBar(bar)) b->record.buttons.insert(b->record.buttons.end(), buttons.begin(), buttons.end());
+}
+
+void AddBarCloseButton(BarHandle bar) {
+  if (PlatformBar* b = LiveBar(bar)) b->record.closeButton = true;
+}
+
+void ShowBar(BarHandle bar) {
+  if (PlatformBar* b = LiveBar(bar)) b->record.shown = true;
+}
+
+void DestroyBar(BarHandle bar) {
+  if (PlatformBar* b = LiveBar(bar)) b->record.destroyed = true;
+}
+
+int32_t BarHeight(BarHandle bar) { return LiveBar(bar) ? Headless().barHeight : 0; }
+
+MenuHandle BarMenu(BarHandle bar, uint16_t buttonId) {
+  const PlatformBar* b = LiveBar(bar);
+  if (!b) return nullptr;
+  if (!b->record.atBottom) return b->menus.empty() ? nullptr : b->menus.front().get();
+  for (size_t i = 0; i < b->buttons.size(); ++i) {
+    if (b->buttons[i].command == buttonId) return b->menus[i].get();
+  }
+  return nullptr;
+}
+
+void CheckMenuItem(MenuHandle menu, uint16_t command, bool checked) {
+  PlatformMenu* m = KnownMenu(menu);
+  if (!m || !Holds(m, command)) return;
+  if (checked) {
+    m->bar->checked.insert(command);
+  } else {
+    m->bar->checked.erase(command);
+  }
+}
+
+bool IsMenuItemChecked(MenuHandle menu, uint16_t command) {
+  const PlatformMenu* m = KnownMenu(menu);
+  return m && Holds(m, command) && m->bar->checked.contains(command);
+}
+
+void CheckMenuRadioItem(MenuHandle menu, uint16_t first, uint16_t last, uint16_t command) {
+  PlatformMenu* m = KnownMenu(menu);
+  if (!m || !Holds(m, command)) return;
+  for (const PopupResource* popup : m->popups) {
+    for (const MenuItemResource& item : popup->items) {
+      if (item.id >= first && item.id <= last) m->bar->checked.erase(item.id);
+    }
+  }
+  m->bar->checked.insert(command);
+}
+
+// --- Scroll bars -----------------------------------------------------------------------------
+
+WindowHandle CreateScrollBar(WindowHandle parent, std::u16string_view name, const Rect& rect) {
+  if (!Live(parent)) return nullptr;
+  Rect r = rect;
+  if (IsEmpty(r)) {
+    r.right = r.left + GetSystemMetric(kMetricVerticalScrollWidth);
+    r.bottom = r.top + Headless().defaultScrollBarHeight;
+  }
+  return MakeWindow(u"ScrollBar", name, kStyleChild | kStyleVisible, r, parent, ControlProcedure, kWhiteBrush, false);
+}
+
+void SetScrollInfo(WindowHandle bar, int32_t minimum, int32_t maximum, int32_t page, int32_t position, bool redraw) {
+  PlatformWindow* w = Live(bar);
+  if (!w) return;
+  HeadlessScrollBar& s = w->scroll;
+  s.minimum = minimum;
+  s.maximum = maximum;
+  s.page = page;
+  s.position = position;
+  ++s.sets;
+  if (redraw) ++s.redraws;
+}
+
+// --- Test calls --------------------------------------------------------------------------------
+
+const HeadlessWindow& HeadlessWindowOf(WindowHandle window) {
+  static const HeadlessWindow kNone;
+  const PlatformWindow* w = Known(window);
+  return w ? w->record : kNone;
+}
+
+Rect HeadlessChildRect(WindowHandle window) {
+  const PlatformWindow* w = Known(window);
+  return w ? w->record.rect : Rect{0, 0, 0, 0};
+}
+
+void HeadlessResize(WindowHandle window, int32_t width, int32_t height) {
+  PlatformWindow* w = Live(window);
+  if (w && SetClientSize(w, width, height)) SendNotice(window, kNoticeSize, 0, SizeParameter(w));
+}
+
+void HeadlessPaint(WindowHandle window) { UpdateWindow(window); }
+
+void HeadlessPump() {
+  while (!Services().queue.empty()) {
+    if (DispatchNext()) return;
+  }
+}
+
+bool HeadlessCloseRequest() {
+  for (const auto& w : Services().windows) {
+    const HeadlessWindow& r = w->record;
+    if (!r.destroyed && !r.parent && r.className == r.title) return PostNotice(w.get(), kNoticeCloseReader, 0, 0);
+  }
+  return false;
+}
+
+const HeadlessBar& HeadlessBarOf(BarHandle bar) {
+  static const HeadlessBar kNone;
+  const PlatformBar* b = KnownBar(bar);
+  return b ? b->record : kNone;
+}
+
+bool HeadlessIsChecked(BarHandle bar, uint16_t id) {
+  const PlatformBar* b = KnownBar(bar);
+  return b && b->checked.contains(id);
+}
+
+const HeadlessScrollBar& HeadlessScrollBarOf(WindowHandle window) {
+  static const HeadlessScrollBar kNone;
+  const PlatformWindow* w = Known(window);
+  return w ? w->scroll : kNone;
+}
+
+void ResetHeadlessWindows() { Services() = WindowServices{}; }

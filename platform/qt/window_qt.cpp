@@ -1,0 +1,1 @@
+// Placeholder until the Qt window services land; replace this file whole.

@@ -1,0 +1,9 @@
+// quenzil: the reader on the desktop.
+#include "platform/qt/qt_backend.h"
+#include "reader/main_window.h"
+
+int main(int argc, char** argv) {
+  StartQtApplication(&argc, argv, false);
+  // The command line is not interpreted.
+  return ReaderMain(nullptr, u"", kShowNormal);
+}

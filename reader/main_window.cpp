@@ -1,0 +1,182 @@
+// The program entry, start-up, the main window's notices and shut-down.
+#include "reader/main_window.h"
+
+#include <array>
+
+#include "content/letters.h"
+#include "dialogs/dialogs.h"
+#include "reader/commands.h"
+#include "reader/panes.h"
+#include "reader/settings.h"
+#include "platform/shell.h"
+
+namespace {
+
+// The system task bar; the desktop has none, so it is never found there.
+constexpr std::u16string_view kTaskBarClass = u"HHTaskBar";
+
+// The menu's tooltip first, then the six buttons'.
+constexpr std::array<std::u16string_view, 7> kTooltips = {
+    u"", u"Previous Article", u"Choose Article", u"Next Article", u"Choose Font", u"Search", u"Search Again",
+};
+constexpr std::array<ToolButton, 6> kButtons = {{
+    {0, kCommandPreviousArticle},
+    {1, kCommandIndex},
+    {2, kCommandNextArticle},
+    {3, kCommandFont},
+    {4, kCommandSearch},
+    {5, kCommandSearchAgain},
+}};
+
+// Whether the task bar was visible at start, to show it again at the end.
+bool taskBarWasVisible = false;
+
+uint16_t Low16(uintptr_t v) { return static_cast<uint16_t>(v & 0xFFFF); }
+uint16_t High16(uintptr_t v) { return static_cast<uint16_t>((v >> 16) & 0xFFFF); }
+
+}  // namespace
+
+WindowHandle StartReader(InstanceHandle instance, int32_t showMode) {
+  ClearReaderState();
+  Reader.Instance = instance;
+  // Measuring, drawing and export read the letter base and Reverse from the
+  // settings as they are at that moment.
+  BindLetterSettings(&Reader.FontSpec.FontAsciiBase, &Reader.Flags);
+  Reader.IgnoreActivate = ReadSettingNumber(kMakerKey, u"IgnoreActivate", 0);
+  Reader.FullScreen = ReadSettingNumber(kMakerKey, u"FullScreen", 0);
+  Reader.AllowSipInHebrewSearch = ReadSettingNumber(kMakerKey, u"AllowSipInHebrewSearch", 1);
+  if (Reader.FullScreen) Reader.TaskBarWindow = FindWindow(kTaskBarClass, u"");
+  taskBarWasVisible = Reader.TaskBarWindow && IsWindowVisible(Reader.TaskBarWindow);
+  Reader.MenuBarOnBottom = ReadSettingNumber(kMakerKey, u"MenuBarOnBottom", 0);
+  Reader.SurroundingGutter = ReadSettingNumber(kMakerKey, u"SurroundingGutter", 0);
+
+  return CreateMainWindow(showMode);
+}
+
+int ReaderMain(InstanceHandle instance, std::u16string_view, int32_t showMode) {
+  if (!StartReader(instance, showMode)) return 0;
+  const int code = RunMessageLoop();
+  if (Reader.TaskBarWindow && taskBarWasVisible) ShowWindow(Reader.TaskBarWindow, kShowNormal);
+  return code;
+}
+
+WindowHandle CreateMainWindow(int32_t showMode) {
+  if (WindowHandle running = FindWindow(kReaderClass, kReaderClass)) {
+    WindowHandle foreground = GetForegroundWindow();
+    WindowHandle topLevel = foreground ? GetTopLevelWindow(foreground) : nullptr;
+    if (foreground == running) SendNotice(running, kNoticeCommand, kCommandIndex, 0);
+    if (topLevel != running) SetForegroundWindow(running);
+    return nullptr;
+  }
+  if (Reader.TaskBarWindow) ShowWindow(Reader.TaskBarWindow, kShowHide);
+  LoadSettings();
+  SetCurrentArticle(0);
+
+  RegisterWindowClass({kReaderClass, MainWindowProc, kIconId, kWhiteBrush, true});
+  const Rect placement = {kDefaultPosition, kDefaultPosition, kDefaultPosition, kDefaultPosition};
+  WindowHandle window = CreateWindow(kReaderClass, kReaderClass, kStyleVisible, placement, nullptr, 0);
+  if (!window) return nullptr;
+
+  if (Reader.FullScreen) {
+    const Rect r = GetWindowRect(window);
+    SetFullScreen(window, kFullScreenAll);
+    MoveWindow(window, {r.left, 0, r.left + r.right, r.bottom}, false);
+  }
+  ShowWindow(window, showMode);
+  UpdateWindow(window);
+
+  if (Reader.FontSpec.FontName[0] == 0) {
+    FontDialog(window, &Reader.FontSpec);
+    if (Reader.TopPane) SetPaneFont(Reader.TopPane, Reader.FontSpec);
+    if (Reader.BottomPane) SetPaneFont(Reader.BottomPane, Reader.FontSpec);
+  }
+  return window;
+}
+
+void BuildBars() {
+  const int32_t version = SystemVersion();
+  const int32_t major = version / 100;
+  const int32_t minor = version % 100;
+  if (major > 4 || (major == 4 && minor >= 21)) Reader.MenuBarOnBottom = 1;
+
+  BarHandle bar = nullptr;
+  if (Reader.MenuBarOnBottom) {
+    bar = CreateMenuBar(Reader.MainWindow, kMenuId);
+    if (bar) {
+      Reader.BarWindow = bar;
+      Reader.BarHeight = BarHeight(bar);
+    }
+  } else {
+    bar = CreateCommandBar(Reader.MainWindow, kCommandBarId);
+    Reader.BarWindow = bar;
+    Reader.BarHeight = BarHeight(bar);
+    InsertBarMenu(bar, kMenuId);
+  }
+  AddBarTooltips(bar, kTooltips);
+  AddBarBitmap(bar, kButtonBitmapId, 6, 16, 16);
+  AddBarButtons(bar, kButtons);
+  if (Reader.FullScreen && !Reader.MenuBarOnBottom) AddBarCloseButton(bar);
+  ShowBar(bar);
+}
+
+MenuHandle MainMenu(uint16_t buttonId) { return BarMenu(Reader.BarWindow, buttonId); }
+
+int SetMenuCheck(MenuHandle menu, MenuCheckMode mode, uint16_t id, bool wanted) {
+  const bool check = mode == kMenuCheckSet ? wanted : !IsMenuItemChecked(menu, id);
+  CheckMenuItem(menu, id, check);
+  return check ? 1 : 0;
+}
+
+intptr_t MainWindowProc(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
+  switch (notice) {
+    case kNoticeCreate:
+      Reader.MainWindow = window;
+      BuildBars();
+      CreatePanes(window);
+      SyncReverseCheck(kMenuCheckSet);
+      SyncBookmarkCheck();
+      return 0;
+    case kNoticeDestroy:
+      if (TextPane* pane = Reader.TopPane ? Reader.TopPane : Reader.BottomPane) {
+        ReleaseWindowSurface(window, pane->surface);
+      }
+      DestroyBar(Reader.BarWindow);
+      Reader.BarWindow = nullptr;
+      SaveSettingsAndQuit();
+      return 0;
+    case kNoticeSize:
+      ArrangePanes(window, static_cast<uint32_t>(lParam));
+      return 0;
+    case kNoticeActivate:
+      if (Reader.IgnoreActivate) break;
+      if (Low16(wParam) != 0) SetFullScreen(window, Reader.FullScreen ? kFullScreenAll : kFullScreenInputOnly);
+      return 0;
+    case kNoticePaint:
+      PaintPanes(reinterpret_cast<SurfaceHandle>(wParam), window, 0x1FF);
+      return 0;
+    case kNoticeSettingChange:
+      HandleSettingChange(window, wParam, lParam);
+      return 0;
+    case kNoticeHelp:
+      AboutBox(window, 0);
+      return 0;
+    case kNoticeCloseReader:
+      DestroyWindow(window);
+      return 0;
+    case kNoticeCommand:
+      if (HandleCommand(window, Low16(wParam)) == 0) return 0;
+      break;
+    case kNoticeKeyDown:
+      HandleKey(window, static_cast<uint32_t>(wParam));
+      return 0;
+    case kNoticeVerticalScroll:
+      HandleScroll(window, Low16(wParam), static_cast<int16_t>(High16(wParam)), reinterpret_cast<WindowHandle>(lParam));
+      return 0;
+    case kNoticeStylusDown:
+      HandleTap(window, Low16(static_cast<uintptr_t>(lParam)), High16(static_cast<uintptr_t>(lParam)));
+      return 0;
+    default:
+      break;
+  }
+  return DefaultProcedure(window, notice, wParam, lParam);
+}

@@ -1,0 +1,197 @@
+// The settings store: registry reads with their defaults, the writes, loading
+// at start and the one save at the end.
+#include "reader/settings.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "bookmarks/bookmarks.h"
+#include "platform/memory.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "platform/surface.h"
+
+ReaderState Reader;
+
+void ClearReaderState() { static_cast<ReaderClearedFields&>(Reader) = ReaderClearedFields{}; }
+
+namespace {
+
+constexpr uint16_t kFirstGlyphBitmap = 201;
+
+// Reads a value of the key: false when the key or the value is missing.
+bool QueryValue(std::u16string_view keyPath, std::u16string_view name, uint32_t* type, std::vector<uint8_t>* data) {
+  RegistryKey key = OpenRegistryKey(keyPath);
+  if (!key) return false;
+  const bool found = QueryRegistryValue(key, name, type, data);
+  CloseRegistryKey(key);
+  return found;
+}
+
+bool WriteValue(std::u16string_view name, uint32_t type, const uint8_t* bytes, size_t length) {
+  RegistryKey key = CreateRegistryKey(kProgramKey);
+  if (!key) return false;
+  const bool set = SetRegistryValue(key, name, type, {bytes, length});
+  return CloseRegistryKey(key) && set;
+}
+
+// A string value's bytes copied into a block twice their size, so that the
+// characters always end in a terminator however the value was stored.
+char16_t* CopyAsString(const std::vector<uint8_t>& data) {
+  auto* text = static_cast<char16_t*>(CheckedAlloc(2 * data.size() + 2));
+  if (!text) return nullptr;
+  std::memset(text, 0, 2 * data.size() + 2);
+  std::memcpy(text, data.data(), data.size());
+  return text;
+}
+
+}  // namespace
+
+void* CheckedAlloc(std::size_t size) {
+  if (void* block = PlatformAllocate(size)) return block;
+  MessageBox(nullptr, u"There is not enough memory, aborting", u"Error", kMbIconStop);
+  SaveSettingsAndQuit();
+  return nullptr;
+}
+
+int32_t ReadSettingNumber(std::u16string_view keyPath, std::u16string_view name, int32_t defaultValue) {
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  if (!QueryValue(keyPath, name, &type, &data)) return defaultValue;
+  if (type == kRegistryNumber) {
+    if (data.size() != 4) return defaultValue;
+    return static_cast<int32_t>(uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 |
+                                uint32_t{data[3]} << 24);
+  }
+  // Anything else is read as the digits of a wide string: each character
+  // counts as its code less '0', with no sign and no check, as stored values
+  // have always been read.
+  char16_t* text = CopyAsString(data);
+  if (!text) return defaultValue;
+  uint32_t value = 0;
+  for (const char16_t* c = text; *c; ++c) value = value * 10 + (uint32_t{*c} - 48u);
+  PlatformFree(text);
+  return static_cast<int32_t>(value);
+}
+
+char16_t* ReadSettingString(std::u16string_view name) {
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  if (!QueryValue(kProgramKey, name, &type, &data)) return nullptr;
+  return CopyAsString(data);
+}
+
+uint8_t* ReadSettingBytes(std::u16string_view name, uint32_t* length) {
+  *length = 0;
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  if (!QueryValue(kProgramKey, name, &type, &data)) return nullptr;
+  auto* bytes = static_cast<uint8_t*>(CheckedAlloc(std::max<size_t>(data.size(), 1)));
+  if (!bytes) return nullptr;
+  if (!data.empty()) std::memcpy(bytes, data.data(), data.size());
+  *length = static_cast<uint32_t>(data.size());
+  return bytes;
+}
+
+bool WriteSettingNumber(std::u16string_view name, int32_t value) {
+  const auto v = static_cast<uint32_t>(value);
+  const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                            static_cast<uint8_t>(v >> 24)};
+  return WriteValue(name, kRegistryNumber, bytes, 4);
+}
+
+bool WriteSettingString(std::u16string_view name, std::u16string_view text) {
+  // The terminator is part of a stored string.
+  std::vector<uint8_t> bytes;
+  bytes.reserve(2 * text.size() + 2);
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<uint8_t>(c));
+    bytes.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  bytes.insert(bytes.end(), {0, 0});
+  return WriteValue(name, kRegistryString, bytes.data(), bytes.size());
+}
+
+bool WriteSettingBytes(std::u16string_view name, const uint8_t* bytes, uint32_t length) {
+  return WriteValue(name, kRegistryBinary, bytes, length);
+}
+
+void LoadSettings() {
+  const std::u16string path = ProgramPath();
+  if (!path.empty()) WriteSettingString(u"Program Path", path.substr(0, 260));
+
+  if (char16_t* name = ReadSettingString(u"FontName")) {
+    std::u16string_view face(name);
+    face = face.substr(0, kFaceNameLength - 1);
+    std::copy(face.begin(), face.end(), Reader.FontSpec.FontName);
+    Reader.FontSpec.FontName[face.size()] = 0;
+    PlatformFree(name);
+  }
+
+  uint32_t length = 0;
+  if (uint8_t* pattern = ReadSettingBytes(u"SearchString", &length)) {
+    uint32_t n = 0;
+    while (n < length && n < kSearchStringSize - 1 && pattern[n] != 0) {
+      Reader.SearchString[n] = pattern[n];
+      ++n;
+    }
+    Reader.SearchString[n] = 0;
+    PlatformFree(pattern);
+  }
+
+  Reader.FontSpec.FontSize = ReadSettingNumber(kProgramKey, u"FontSize", 0);
+  Reader.FontSpec.FontAsciiBase = ReadSettingNumber(kProgramKey, u"FontAsciiBase", 0x5D0);
+  Reader.LastPosition = static_cast<uint16_t>(ReadSettingNumber(kProgramKey, u"LastPosition", 0));
+  Reader.Flags = static_cast<uint32_t>(ReadSettingNumber(kProgramKey, u"Flags", static_cast<int32_t>(kDefaultFlags)));
+  Reader.Lesson = static_cast<uint16_t>(ReadSettingNumber(kProgramKey, u"Lesson", 0));
+
+  for (uint16_t i = 0; i < 3; ++i) Reader.TreeGlyphs[i] = LoadBitmap(static_cast<uint16_t>(kFirstGlyphBitmap + i));
+
+  Reader.BottomSection = ReadSettingNumber(kProgramKey, u"BottomSection", kDefaultBottomSection);
+  Reader.BottomSectionLastPosition =
+      static_cast<uint16_t>(ReadSettingNumber(kProgramKey, u"BottomSectionLastPosition", 0));
+
+  Reader.BookmarkList = nullptr;
+  LoadBookmarks();
+
+  // Only a load that ran to its end may be written back. When memory ran out
+  // on the way, the shut-down has started already and the stored values
+  // stay as they are.
+  Reader.SettingsLoaded = !Reader.SettingsSaved;
+}
+
+void SaveSettingsAndQuit() {
+  if (Reader.SettingsSaved) return;
+  Reader.SettingsSaved = true;
+  const bool write = Reader.SettingsLoaded;
+
+  for (BitmapHandle& glyph : Reader.TreeGlyphs) {
+    if (glyph) DeleteBitmap(glyph);
+    glyph = nullptr;
+  }
+  if (write && Reader.SearchString[0] != 0) {
+    const auto* pattern = Reader.SearchString;
+    WriteSettingBytes(u"SearchString", pattern, static_cast<uint32_t>(std::strlen(reinterpret_cast<const char*>(pattern)) + 1));
+  }
+  if (write && Reader.FontSpec.FontName[0] != 0) WriteSettingString(u"FontName", Reader.FontSpec.FontName);
+  if (write && Reader.FontSpec.FontSize != 0) WriteSettingNumber(u"FontSize", Reader.FontSpec.FontSize);
+  if (write && Reader.FontSpec.FontAsciiBase != 0) WriteSettingNumber(u"FontAsciiBase", Reader.FontSpec.FontAsciiBase);
+  if (write && Reader.TopPane) WriteSettingNumber(u"LastPosition", Reader.TopPane->topLine);
+  if (write) WriteSettingNumber(u"Flags", static_cast<int32_t>(Reader.Flags));
+  if (write && Reader.Lesson != 0) WriteSettingNumber(u"Lesson", Reader.Lesson);
+  if (Reader.TopPane) {
+    DestroyPane(Reader.TopPane);
+    Reader.TopPane = nullptr;
+  }
+  if (write) WriteSettingNumber(u"BottomSection", Reader.BottomSection);
+  if (Reader.BottomPane) {
+    if (write) WriteSettingNumber(u"BottomSectionLastPosition", Reader.BottomPane->topLine);
+    DestroyPane(Reader.BottomPane);
+    Reader.BottomPane = nullptr;
+  }
+  if (Reader.FocusedPane) Reader.FocusedPane = nullptr;
+  if (write) SaveBookmarks();
+  FreeBookmarks();
+  PostQuit(0);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The program's pictures, drawn by quenzil-art at build time in the raw
+// bitmap format of platform/bitmap.h.
+
+#include <cstdint>
+
+extern const uint8_t kToolbarBitmap[];  // bitmap 114: six 16 x 16 button images in a row
+extern const uint32_t kToolbarBitmapSize;
+extern const uint8_t kProgramIcon[];  // icon 101
+extern const uint32_t kProgramIconSize;

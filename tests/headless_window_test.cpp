@@ -1,0 +1,557 @@
+// The headless window services behave as platform/headless/headless.h says:
+// the reader's tests drive the reader through them, so a wrong fixture would
+// make those tests pass or fail for the wrong reason.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/memory.h"
+#include "platform/resources.h"
+#include "platform/surface.h"
+#include "platform/window.h"
+
+namespace {
+
+// What the test procedure got and how it answers.
+struct Script {
+  std::vector<HeadlessNotice> got;  // every notice, in order
+  intptr_t createAnswer = 0;        // kNoticeCreate's answer
+  bool paint = true;                // kNoticePaint: BeginPaint and EndPaint, else DefaultProcedure
+  Rect paintDirty{};                // BeginPaint's rect in the last paint
+  SurfaceHandle paintSurface = nullptr;
+  std::vector<uint32_t> postOnDispatch;  // notices posted back to the window when kNoticeCommand arrives
+};
+Script gScript;
+
+intptr_t TestProcedure(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
+  gScript.got.push_back({window, notice, wParam, lParam});
+  switch (notice) {
+    case kNoticeCreate: return gScript.createAnswer;
+    case kNoticePaint:
+      if (!gScript.paint) break;
+      gScript.paintSurface = BeginPaint(window, &gScript.paintDirty);
+      EndPaint(window);
+      return 0;
+    case kNoticeCommand:
+      for (uint32_t n : gScript.postOnDispatch) PostNotice(window, n, 0, 0);
+      gScript.postOnDispatch.clear();
+      return 0;
+    default: break;
+  }
+  return DefaultProcedure(window, notice, wParam, lParam);
+}
+
+intptr_t SizeParameter(int32_t width, int32_t height) { return width | height << 16; }
+
+bool IsEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+std::vector<uint32_t> NoticesOf(WindowHandle window) {
+  std::vector<uint32_t> notices;
+  for (const HeadlessNotice& n : gScript.got) {
+    if (n.window == window) notices.push_back(n.notice);
+  }
+  return notices;
+}
+
+class HeadlessWindows : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetHeadless();
+    gScript = Script{};
+    ASSERT_TRUE(RegisterWindowClass({u"White", TestProcedure, 0, kWhiteBrush, false}));
+    ASSERT_TRUE(RegisterWindowClass({u"Black", TestProcedure, 0, kBlackBrush, false}));
+    ASSERT_TRUE(RegisterWindowClass({u"Redraw", TestProcedure, 0, kWhiteBrush, true}));
+  }
+  void TearDown() override { ResetHeadless(); }
+
+  static WindowHandle TopLevel(std::u16string_view className, Rect rect, uint32_t style = kStyleVisible) {
+    return CreateWindow(className, u"Window", style, rect, nullptr, 0);
+  }
+};
+
+// --- Creating -----------------------------------------------------------------------
+
+TEST_F(HeadlessWindows, CreateSendsCreateThenSizeToTopLevelWindowsOnly) {
+  const WindowHandle main = TopLevel(u"White", {0, 0, 100, 100});
+  gScript.got.clear();
+  const struct {
+    const char* name;
+    WindowHandle parent;
+    Rect rect;
+    std::vector<uint32_t> notices;
+    Rect client;
+  } cases[] = {
+      {"default position", nullptr, {kDefaultPosition, 0, 0, 0}, {kNoticeCreate, kNoticeSize}, {0, 0, 240, 320}},
+      {"given rect", nullptr, {10, 20, 110, 220}, {kNoticeCreate, kNoticeSize}, {0, 0, 100, 200}},
+      {"child", main, {5, 6, 25, 16}, {kNoticeCreate}, {0, 0, 20, 10}},
+  };
+  for (const auto& c : cases) {
+    gScript.got.clear();
+    const uint32_t style = c.parent ? kStyleVisible | kStyleChild : uint32_t{kStyleVisible};
+    const WindowHandle w = CreateWindow(u"White", u"Window", style, c.rect, c.parent, 77);
+    ASSERT_NE(w, nullptr) << c.name;
+    EXPECT_EQ(NoticesOf(w), c.notices) << c.name;
+    EXPECT_EQ(gScript.got.size(), c.notices.size()) << c.name << ": notices to other windows";
+    EXPECT_EQ(gScript.got.front().lParam, 77) << c.name << ": the start parameter";
+    if (c.notices.size() > 1) {
+      EXPECT_EQ(gScript.got[1].lParam, SizeParameter(c.client.right, c.client.bottom)) << c.name;
+    }
+    const Rect client = GetClientRect(w);
+    EXPECT_EQ(client.right, c.client.right) << c.name;
+    EXPECT_EQ(client.bottom, c.client.bottom) << c.name;
+  }
+  EXPECT_EQ(HeadlessWindowOf(main).children.size(), 1u);
+}
+
+TEST_F(HeadlessWindows, CreateGivesNothingForAnUnknownClassOrARefusedCreate) {
+  EXPECT_FALSE(RegisterWindowClass({u"White", TestProcedure, 0, kWhiteBrush, false})) << "the name is taken";
+  EXPECT_EQ(TopLevel(u"Unknown", {0, 0, 10, 10}), nullptr);
+  EXPECT_TRUE(gScript.got.empty());
+
+  gScript.createAnswer = -1;
+  EXPECT_EQ(TopLevel(u"White", {0, 0, 10, 10}), nullptr);
+  ASSERT_EQ(gScript.got.size(), 2u);
+  EXPECT_EQ(gScript.got[1].notice, kNoticeDestroy);
+  EXPECT_TRUE(HeadlessWindowOf(gScript.got[0].window).destroyed);
+  EXPECT_EQ(GetForegroundWindow(), nullptr);
+}
+
+// --- The kept surface, resizing and painting ------------------------------------------
+
+TEST_F(HeadlessWindows, TheKeptSurfaceSurvivesAResizeWithItsPixels) {
+  const struct {
+    const char* name;
+    std::u16string_view className;
+    Colour background;
+    Rect markedAfter;  // growing the width, shrinking the height
+  } cases[] = {
+      {"white", u"White", kWhite, {40, 0, 60, 20}},
+      {"black", u"Black", kBlack, {40, 0, 60, 20}},
+      {"redraw on resize", u"Redraw", kWhite, {0, 0, 60, 20}},
+  };
+  for (const auto& c : cases) {
+    const char* name = c.name;
+    const WindowHandle w = TopLevel(c.className, {0, 0, 40, 30}, 0);  // hidden: nothing marked
+    const SurfaceHandle surface = GetWindowSurface(w);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(GetPixel(surface, 39, 29), c.background) << name;
+    FillRect(surface, {0, 0, 40, 30}, GetStockBrush(kBlackBrush));
+    FillRect(surface, {0, 0, 10, 10}, GetStockBrush(kWhiteBrush));
+    ReleaseWindowSurface(w, surface);
+
+    gScript.got.clear();
+    HeadlessResize(w, 60, 20);
+    ASSERT_EQ(gScript.got.size(), 1u) << name;
+    EXPECT_EQ(gScript.got[0].notice, kNoticeSize) << name;
+    EXPECT_EQ(gScript.got[0].lParam, SizeParameter(60, 20)) << name;
+    EXPECT_EQ(GetClientRect(w).right, 60) << name;
+    EXPECT_EQ(GetClientRect(w).bottom, 20) << name;
+
+    const SurfaceHandle after = GetWindowSurface(w);
+    EXPECT_EQ(after, surface) << name << ": one surface for the window's life";
+    EXPECT_EQ(GetPixel(after, 5, 5), kWhite) << name << ": kept top left";
+    EXPECT_EQ(GetPixel(after, 39, 19), kBlack) << name << ": kept";
+    EXPECT_EQ(GetPixel(after, 40, 0), c.background) << name << ": new area";
+    EXPECT_EQ(GetPixel(after, 59, 19), c.background) << name << ": new area";
+    EXPECT_EQ(GetPixel(after, 0, 20), kNoPixel) << name << ": cut off";
+    ReleaseWindowSurface(w, after);
+
+    const HeadlessWindow& r = HeadlessWindowOf(w);
+    EXPECT_EQ(r.dirty.left, c.markedAfter.left) << name;
+    EXPECT_EQ(r.dirty.top, c.markedAfter.top) << name;
+    EXPECT_EQ(r.dirty.right, c.markedAfter.right) << name;
+    EXPECT_EQ(r.dirty.bottom, c.markedAfter.bottom) << name;
+    EXPECT_TRUE(r.erase) << name;
+
+    gScript.got.clear();
+    HeadlessResize(w, 60, 20);
+    MoveWindow(w, {0, 0, 60, 20}, false);
+    EXPECT_TRUE(gScript.got.empty()) << name << ": the same size is no change";
+    MoveWindow(w, {0, 0, 50, 50}, false);
+    EXPECT_EQ(NoticesOf(w), std::vector<uint32_t>{kNoticeSize}) << name;
+    EXPECT_EQ(GetPixel(GetWindowSurface(w), 49, 49), c.background) << name;
+    ReleaseWindowSurface(w, surface);
+  }
+  EXPECT_EQ(Headless().surfacesHeld, 0);
+}
+
+TEST_F(HeadlessWindows, PaintSendsWhatIsMarkedAndErasesWhenAsked) {
+  const struct {
+    const char* name;
+    bool erase;
+    Colour inside;
+  } cases[] = {
+      {"erase", true, kWhite},
+      {"keep", false, kBlack},
+  };
+  for (const auto& c : cases) {
+    const WindowHandle w = TopLevel(u"White", {0, 0, 40, 30});
+    HeadlessPaint(w);  // the first paint of a window created visible
+    EXPECT_EQ(gScript.paintDirty.right, 40) << c.name;
+    EXPECT_EQ(gScript.paintDirty.bottom, 30) << c.name;
+
+    const SurfaceHandle surface = GetWindowSurface(w);
+    FillRect(surface, {0, 0, 40, 30}, GetStockBrush(kBlackBrush));
+    ReleaseWindowSurface(w, surface);
+    const Rect a{5, 5, 15, 15};
+    const Rect b{10, 10, 20, 50};  // clipped to the client area
+    InvalidateRect(w, &a, c.erase);
+    InvalidateRect(w, &b, false);
+    gScript.got.clear();
+    HeadlessPaint(w);
+    EXPECT_EQ(NoticesOf(w), std::vector<uint32_t>{kNoticePaint}) << c.name;
+    EXPECT_EQ(gScript.paintSurface, surface) << c.name;
+    const Rect& d = gScript.paintDirty;
+    EXPECT_EQ(d.left, 5) << c.name;
+    EXPECT_EQ(d.top, 5) << c.name;
+    EXPECT_EQ(d.right, 20) << c.name;
+    EXPECT_EQ(d.bottom, 30) << c.name;
+    EXPECT_EQ(GetPixel(surface, 5, 5), c.inside) << c.name;
+    EXPECT_EQ(GetPixel(surface, 19, 29), c.inside) << c.name;
+    EXPECT_EQ(GetPixel(surface, 4, 5), kBlack) << c.name << ": outside the mark";
+    EXPECT_EQ(GetPixel(surface, 20, 29), kBlack) << c.name << ": outside the mark";
+
+    gScript.got.clear();
+    HeadlessPaint(w);
+    EXPECT_TRUE(gScript.got.empty()) << c.name << ": the mark was cleared";
+  }
+  EXPECT_EQ(Headless().paintsOpen, 0);
+}
+
+TEST_F(HeadlessWindows, HiddenWindowsWaitForPaintAndDefaultPaintClearsTheMark) {
+  const WindowHandle w = TopLevel(u"White", {0, 0, 40, 30}, 0);
+  gScript.got.clear();
+  Headless().defaultNotices.clear();
+  InvalidateRect(w, nullptr, true);
+  HeadlessPaint(w);
+  EXPECT_TRUE(gScript.got.empty()) << "hidden";
+
+  ShowWindow(w, kShowNormal);
+  gScript.paint = false;
+  HeadlessPaint(w);
+  EXPECT_EQ(NoticesOf(w), std::vector<uint32_t>{kNoticePaint});
+  ASSERT_EQ(Headless().defaultNotices.size(), 1u);
+  EXPECT_EQ(Headless().defaultNotices[0].notice, kNoticePaint);
+  EXPECT_TRUE(IsEmpty(HeadlessWindowOf(w).dirty));
+}
+
+// --- The queue ----------------------------------------------------------------------
+
+TEST_F(HeadlessWindows, TheLoopDispatchesInOrderUntilTheQuitAndGivesMinusOneWhenDry) {
+  const WindowHandle w = TopLevel(u"White", {0, 0, 10, 10});
+  gScript.got.clear();
+  EXPECT_TRUE(PostNotice(w, kNoticeKeyDown, kKeyUp, 0));
+  EXPECT_TRUE(PostNotice(w, kNoticeCommand, 116, 0));
+  gScript.postOnDispatch = {kNoticeHelp};  // posted while the loop runs: after what is queued
+  PostQuit(7);
+  EXPECT_TRUE(PostNotice(w, kNoticeKeyDown, kKeyDown, 0));
+
+  EXPECT_EQ(RunMessageLoop(), 7);
+  EXPECT_EQ(NoticesOf(w), (std::vector<uint32_t>{kNoticeKeyDown, kNoticeCommand}));
+  EXPECT_EQ(RunMessageLoop(), -1) << "the queue ran dry";
+  EXPECT_EQ(NoticesOf(w), (std::vector<uint32_t>{kNoticeKeyDown, kNoticeCommand, kNoticeKeyDown, kNoticeHelp}));
+  EXPECT_EQ(gScript.got[2].wParam, kKeyDown);
+  EXPECT_EQ(Headless().quitRequests, 1);
+}
+
+TEST_F(HeadlessWindows, PumpStopsAtAQuitAndRemembersIt) {
+  const WindowHandle w = TopLevel(u"White", {0, 0, 10, 10});
+  gScript.got.clear();
+  PostNotice(w, kNoticeCommand, 1, 0);
+  PostQuit(5);
+  PostNotice(w, kNoticeCommand, 2, 0);
+  HeadlessPump();
+  ASSERT_EQ(gScript.got.size(), 1u);
+  EXPECT_EQ(Headless().quitCode, 5);
+  HeadlessPump();
+  ASSERT_EQ(gScript.got.size(), 2u);
+  EXPECT_EQ(gScript.got[1].wParam, 2u);
+}
+
+TEST_F(HeadlessWindows, DestroySendsDestroyThenTakesTheChildrenAndDropsLaterNotices) {
+  const WindowHandle main = TopLevel(u"White", {0, 0, 100, 100});
+  const WindowHandle first = CreateWindow(u"White", u"", kStyleChild | kStyleVisible, {0, 0, 10, 10}, main, 0);
+  const WindowHandle inner = CreateWindow(u"White", u"", kStyleChild | kStyleVisible, {0, 0, 5, 5}, first, 0);
+  const WindowHandle second = CreateWindow(u"White", u"", kStyleChild | kStyleVisible, {0, 0, 10, 10}, main, 0);
+  const WindowHandle bar = CreateScrollBar(main, u"scroll", {0, 0, 0, 0});
+  SetFocus(second);
+  gScript.got.clear();
+
+  EXPECT_TRUE(PostNotice(main, kNoticeCommand, 1, 0));
+  EXPECT_TRUE(PostNotice(main, kNoticeClose, 0, 0));  // the default procedure destroys on close
+  EXPECT_TRUE(PostNotice(main, kNoticeCommand, 2, 0));  // queued before the window went: dropped
+  HeadlessPump();
+  const std::vector<HeadlessNotice> expected = {{main, kNoticeCommand, 1, 0},
+                                                {main, kNoticeClose, 0, 0},
+                                                {main, kNoticeDestroy, 0, 0},
+                                                {first, kNoticeDestroy, 0, 0},
+                                                {inner, kNoticeDestroy, 0, 0},
+                                                {second, kNoticeDestroy, 0, 0}};
+  ASSERT_EQ(gScript.got.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(gScript.got[i].window, expected[i].window) << i;
+    EXPECT_EQ(gScript.got[i].notice, expected[i].notice) << i;
+  }
+  for (WindowHandle w : {main, first, inner, second, bar}) EXPECT_TRUE(HeadlessWindowOf(w).destroyed);
+  EXPECT_TRUE(HeadlessWindowOf(main).children.empty());
+  EXPECT_EQ(GetForegroundWindow(), nullptr);
+  EXPECT_EQ(GetFocus(), nullptr);
+
+  gScript.got.clear();
+  EXPECT_FALSE(PostNotice(main, kNoticeCommand, 2, 0));
+  EXPECT_EQ(SendNotice(first, kNoticeCommand, 3, 0), 0);
+  DestroyWindow(main);
+  HeadlessPaint(main);
+  EXPECT_TRUE(gScript.got.empty());
+  EXPECT_EQ(GetWindowSurface(main), nullptr);
+  EXPECT_EQ(HeadlessWindowOf(main).title, u"Window") << "the record stays";
+}
+
+// --- Bars -----------------------------------------------------------------------------
+
+TEST_F(HeadlessWindows, BarsRecordWhatWasAskedAndTakeTheRealMenu) {
+  // Menu 102: popup 0 "Go" holds 122 (Reverse), popup 1 "Tamrel" holds 412..414.
+  const struct {
+    const char* name;
+    bool menuBar;
+    uint16_t goButton;
+    uint16_t tamrelButton;
+  } cases[] = {
+      {"menu bar", true, 40001, 40003},
+      {"command bar", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const WindowHandle w = TopLevel(u"White", {kDefaultPosition, 0, 0, 0});
+    const BarHandle bar = c.menuBar ? CreateMenuBar(w, 102) : CreateCommandBar(w, 1);
+    ASSERT_NE(bar, nullptr) << c.name;
+    EXPECT_EQ(BarMenu(bar, c.goButton) == nullptr, !c.menuBar) << c.name << ": a command bar's menu is inserted";
+    if (!c.menuBar) {
+      EXPECT_FALSE(InsertBarMenu(bar, 999)) << c.name;
+      EXPECT_TRUE(InsertBarMenu(bar, 102)) << c.name;
+    }
+    const HeadlessBar& r = HeadlessBarOf(bar);
+    EXPECT_EQ(r.atBottom, c.menuBar) << c.name;
+    EXPECT_EQ(r.menus, std::vector<uint16_t>{102}) << c.name;
+    EXPECT_EQ(BarHeight(bar), 26) << c.name;
+
+    const MenuHandle go = BarMenu(bar, c.goButton);
+    const MenuHandle tamrel = BarMenu(bar, c.tamrelButton);
+    ASSERT_NE(go, nullptr) << c.name;
+    ASSERT_NE(tamrel, nullptr) << c.name;
+    EXPECT_EQ(go == tamrel, !c.menuBar) << c.name;
+    EXPECT_EQ(BarMenu(bar, 40002) == nullptr, c.menuBar) << c.name << ": a button the menu bar lacks";
+
+    CheckMenuItem(go, 122, true);
+    EXPECT_TRUE(IsMenuItemChecked(go, 122)) << c.name;
+    EXPECT_TRUE(HeadlessIsChecked(bar, 122)) << c.name;
+    CheckMenuItem(go, 414, true);
+    EXPECT_EQ(HeadlessIsChecked(bar, 414), !c.menuBar) << c.name << ": the Go popup lacks 414";
+    EXPECT_EQ(IsMenuItemChecked(go, 414), !c.menuBar) << c.name;
+
+    CheckMenuItem(tamrel, 412, true);
+    CheckMenuItem(tamrel, 414, true);
+    CheckMenuItem(tamrel, 434, true);
+    CheckMenuRadioItem(tamrel, 412, 414, 413);
+    EXPECT_FALSE(HeadlessIsChecked(bar, 412)) << c.name << ": the first of the range";
+    EXPECT_TRUE(HeadlessIsChecked(bar, 413)) << c.name;
+    EXPECT_FALSE(HeadlessIsChecked(bar, 414)) << c.name << ": the last of the range";
+    EXPECT_TRUE(HeadlessIsChecked(bar, 434)) << c.name << ": outside the range";
+    EXPECT_TRUE(HeadlessIsChecked(bar, 122)) << c.name << ": outside the range";
+    CheckMenuRadioItem(tamrel, 412, 414, 999);
+    EXPECT_TRUE(HeadlessIsChecked(bar, 413)) << c.name << ": an id the menu lacks changes nothing";
+    CheckMenuItem(tamrel, 413, false);
+    EXPECT_FALSE(IsMenuItemChecked(tamrel, 413)) << c.name;
+
+    const std::u16string_view tips[] = {u"Menu", u"Index"};
+    const ToolButton buttons[] = {{0, 119}, {3, 116}};
+    AddBarTooltips(bar, tips);
+    AddBarBitmap(bar, 114, 6, 16, 16);
+    AddBarButtons(bar, buttons);
+    AddBarCloseButton(bar);
+    ShowBar(bar);
+    EXPECT_EQ(r.tooltips, (std::vector<std::u16string>{u"Menu", u"Index"})) << c.name;
+    EXPECT_EQ(r.bitmapId, 114) << c.name;
+    EXPECT_EQ(r.images, 6) << c.name;
+    ASSERT_EQ(r.buttons.size(), 2u) << c.name;
+    EXPECT_EQ(r.buttons[1].command, 116) << c.name;
+    EXPECT_TRUE(r.closeButton) << c.name;
+    EXPECT_TRUE(r.shown) << c.name;
+
+    DestroyWindow(w);
+    EXPECT_TRUE(r.destroyed) << c.name << ": the window took its bar";
+    EXPECT_EQ(BarHeight(bar), 0) << c.name;
+    EXPECT_EQ(BarMenu(bar, c.goButton), nullptr) << c.name;
+  }
+}
+
+TEST_F(HeadlessWindows, AMenuBarIsNothingWithoutItsResourceOrWhenRefused) {
+  // Menu bar 200 names menu 999, which does not exist; 201 is cut short.
+  static constexpr uint8_t kNoMenu[] = {0xE7, 0x03, 0, 0};
+  static constexpr uint8_t kShort[] = {102, 0, 1, 0, 0x41};
+  const ResourceEntry overrides[] = {{kResourceRcData, 200, sizeof kNoMenu, kNoMenu},
+                                     {kResourceRcData, 201, sizeof kShort, kShort}};
+  Headless().resources = overrides;
+  const WindowHandle w = TopLevel(u"White", {0, 0, 10, 10});
+  for (uint16_t id : {uint16_t{200}, uint16_t{201}, uint16_t{7}}) EXPECT_EQ(CreateMenuBar(w, id), nullptr) << id;
+  Headless().refuseMenuBar = true;
+  EXPECT_EQ(CreateMenuBar(w, 102), nullptr);
+
+  // Calls on no bar do nothing.
+  EXPECT_EQ(BarHeight(nullptr), 0);
+  EXPECT_EQ(BarMenu(nullptr, 40001), nullptr);
+  EXPECT_FALSE(InsertBarMenu(nullptr, 102));
+  CheckMenuItem(nullptr, 122, true);
+  EXPECT_FALSE(IsMenuItemChecked(nullptr, 122));
+  ShowBar(nullptr);
+  DestroyBar(nullptr);
+}
+
+// --- Scroll bars and geometry ------------------------------------------------------------
+
+TEST_F(HeadlessWindows, ScrollBarsAndWindowRects) {
+  const WindowHandle main = TopLevel(u"White", {30, 40, 270, 360});
+  const WindowHandle pane = CreateWindow(u"White", u"", kStyleChild | kStyleVisible, {0, 26, 240, 200}, main, 0);
+  const WindowHandle bar = CreateScrollBar(pane, u"scroll", {227, 0, 227, 0});
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(IsWindowVisible(bar));
+  EXPECT_EQ(GetTopLevelWindow(bar), main);
+
+  const struct {
+    const char* name;
+    WindowHandle window;
+    Rect child;
+    Rect screen;
+  } cases[] = {
+      {"top-level", main, {30, 40, 270, 360}, {30, 40, 270, 360}},
+      {"pane", pane, {0, 26, 240, 200}, {30, 66, 270, 240}},
+      {"default scroll bar", bar, {227, 0, 240, 100}, {257, 66, 270, 166}},
+  };
+  for (const auto& c : cases) {
+    const Rect child = HeadlessChildRect(c.window);
+    const Rect screen = GetWindowRect(c.window);
+    EXPECT_EQ(child.left, c.child.left) << c.name;
+    EXPECT_EQ(child.top, c.child.top) << c.name;
+    EXPECT_EQ(child.right, c.child.right) << c.name;
+    EXPECT_EQ(child.bottom, c.child.bottom) << c.name;
+    EXPECT_EQ(screen.left, c.screen.left) << c.name;
+    EXPECT_EQ(screen.top, c.screen.top) << c.name;
+    EXPECT_EQ(screen.right, c.screen.right) << c.name;
+    EXPECT_EQ(screen.bottom, c.screen.bottom) << c.name;
+  }
+
+  SetScrollInfo(bar, 0, 99, 10, 40, true);
+  SetScrollInfo(bar, 0, 120, 10, 50, false);
+  const HeadlessScrollBar& s = HeadlessScrollBarOf(bar);
+  EXPECT_EQ(s.maximum, 120);
+  EXPECT_EQ(s.position, 50);
+  EXPECT_EQ(s.sets, 2);
+  EXPECT_EQ(s.redraws, 1);
+
+  ShowWindow(pane, kShowHide);
+  EXPECT_FALSE(IsWindowVisible(bar)) << "its parent is hidden";
+}
+
+// --- Memory ---------------------------------------------------------------------------------
+
+TEST_F(HeadlessWindows, AllocationFailsOnDemand) {
+  const struct {
+    int64_t allowed;
+    int attempts;
+    int succeeding;
+    int64_t leftAfter;
+  } cases[] = {{-1, 3, 3, -1}, {0, 2, 0, 0}, {2, 4, 2, 0}};
+  for (const auto& c : cases) {
+    Headless().allocationsLeft = c.allowed;
+    const int64_t before = Headless().blocksLive;
+    std::vector<void*> blocks;
+    int succeeded = 0;
+    for (int i = 0; i < c.attempts; ++i) {
+      void* block = PlatformAllocate(16);
+      if (block) ++succeeded;
+      blocks.push_back(block);
+    }
+    EXPECT_EQ(succeeded, c.succeeding) << c.allowed;
+    for (int i = 0; i < c.attempts; ++i) {
+      EXPECT_EQ(blocks[static_cast<size_t>(i)] != nullptr, i < c.succeeding) << c.allowed << ", block " << i;
+    }
+    EXPECT_EQ(Headless().allocationsLeft, c.leftAfter) << c.allowed;
+    EXPECT_EQ(Headless().blocksLive, before + c.succeeding) << c.allowed;
+    for (void* block : blocks) PlatformFree(block);
+    EXPECT_EQ(Headless().blocksLive, before) << c.allowed;
+  }
+}
+
+// --- Finding the single instance ------------------------------------------------------------
+
+TEST_F(HeadlessWindows, FindWindowPrefersALocalWindowThenAnotherStart) {
+  enum class Found { kNothing, kLocal, kOther };
+  const struct {
+    const char* name;
+    bool local;
+    bool running;
+    std::u16string_view title;
+    Found found;
+  } cases[] = {
+      {"local first", true, true, u"Quenzil", Found::kLocal},
+      {"local only", true, false, u"Quenzil", Found::kLocal},
+      {"another start", false, true, u"Quenzil", Found::kOther},
+      {"not the single instance", false, true, u"Other", Found::kNothing},
+      {"neither", false, false, u"Quenzil", Found::kNothing},
+  };
+  for (const auto& c : cases) {
+    ResetHeadless();
+    ASSERT_TRUE(RegisterWindowClass({u"Quenzil", TestProcedure, 0, kWhiteBrush, false}));
+    Headless().otherStart.running = c.running;
+    const WindowHandle local = c.local ? CreateWindow(u"Quenzil", u"Quenzil", kStyleVisible,
+                                                      {kDefaultPosition, 0, 0, 0}, nullptr, 0)
+                                       : nullptr;
+    const WindowHandle found = FindWindow(u"Quenzil", c.title);
+    switch (c.found) {
+      case Found::kNothing: EXPECT_EQ(found, nullptr) << c.name; break;
+      case Found::kLocal: EXPECT_EQ(found, local) << c.name; break;
+      case Found::kOther:
+        EXPECT_NE(found, nullptr) << c.name;
+        EXPECT_TRUE(HeadlessWindowOf(found).className.empty()) << c.name << ": not a local window";
+        break;
+    }
+  }
+}
+
+TEST_F(HeadlessWindows, AnotherStartTakesCommandsAndRaises) {
+  const WindowHandle local = TopLevel(u"White", {0, 0, 10, 10});
+  HeadlessOtherStart& other = Headless().otherStart;
+  other.running = true;
+  const WindowHandle found = FindWindow(u"Quenzil", u"Quenzil");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(GetForegroundWindow(), local) << "another start that is not active";
+  other.active = true;
+  EXPECT_EQ(GetForegroundWindow(), found);
+  EXPECT_EQ(GetTopLevelWindow(found), found);
+
+  gScript.got.clear();
+  EXPECT_EQ(SendNotice(found, kNoticeCommand, 119, 0), 0);
+  EXPECT_FALSE(PostNotice(found, kNoticeCommand, 116, 0)) << "it answers SendNotice only";
+  SetForegroundWindow(found);
+  EXPECT_EQ(other.commands, std::vector<uint16_t>{119});
+  EXPECT_EQ(other.raised, 1);
+  EXPECT_TRUE(gScript.got.empty());
+}
+
+TEST_F(HeadlessWindows, ACloseRequestReachesTheSingleInstanceWindow) {
+  ASSERT_TRUE(RegisterWindowClass({u"Quenzil", TestProcedure, 0, kWhiteBrush, false}));
+  EXPECT_FALSE(HeadlessCloseRequest());
+  TopLevel(u"Quenzil", {0, 0, 10, 10});  // titled "Window": not the single instance
+  const WindowHandle main = CreateWindow(u"Quenzil", u"Quenzil", kStyleVisible, {0, 0, 10, 10}, nullptr, 0);
+  gScript.got.clear();
+  EXPECT_TRUE(HeadlessCloseRequest());
+  EXPECT_TRUE(gScript.got.empty()) << "posted, not sent";
+  HeadlessPump();
+  ASSERT_EQ(gScript.got.size(), 1u);
+  EXPECT_EQ(gScript.got[0].window, main);
+  EXPECT_EQ(gScript.got[0].notice, kNoticeCloseReader);
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// The reader's settings store: what a first run reads and leaves stored,
+// numbers stored as strings, Reverse keeping the Flags word, the stops for
+// lack of memory, and writes that keep what others put in the file.
+#include <cctype>
+#include <cstring>
+
+#include "bookmarks/bookmarks.h"
+#include "platform/memory.h"
+#include "tests/reader_fixture.h"
+
+namespace {
+
+using Settings = ReaderTest;
+
+TEST_F(Settings, FirstRunReadsTheDefaultsAndStoresWhatARunLeaves) {
+  ASSERT_NE(Start(), nullptr);
+  EXPECT_EQ(Reader.FontSpec.FontName[0], 0);
+  EXPECT_EQ(Reader.SearchString[0], 0);
+  EXPECT_EQ(Reader.FontSpec.FontSize, 0);
+  EXPECT_EQ(Reader.FontSpec.FontAsciiBase, 1488);
+  EXPECT_EQ(Reader.LastPosition, 0);
+  EXPECT_EQ(Reader.Flags, 0xD1140040u);
+  EXPECT_EQ(Reader.Lesson, 1);  // none stored: the first page
+  EXPECT_EQ(Reader.BottomSection, 12);
+  EXPECT_EQ(Reader.BottomSectionLastPosition, 0);
+  EXPECT_EQ(Reader.BookmarkList, nullptr);
+
+  ASSERT_EQ(Exit(), 0);
+  uint32_t type = 0;
+  EXPECT_EQ(Stored(u"Program Path", &type), Wide(u"/usr/bin/quenzil"));
+  EXPECT_EQ(type, kRegistryString);
+  EXPECT_EQ(StoredNumber(u"Flags"), 0xD1140040u);
+  EXPECT_EQ(StoredNumber(u"Lesson"), 1u);
+  EXPECT_EQ(StoredNumber(u"BottomSection"), 12u);
+  EXPECT_EQ(StoredNumber(u"LastPosition"), 0u);
+  EXPECT_EQ(StoredNumber(u"BottomSectionLastPosition"), 0u);
+  EXPECT_EQ(StoredNumber(u"FontAsciiBase"), 1488u);
+  EXPECT_EQ(Stored(u"Bookmarks", &type), (std::vector<uint8_t>{0, 0}));
+  EXPECT_EQ(type, kRegistryBinary);
+  for (std::u16string_view absent : {u"FontSize", u"FontName", u"SearchString"}) {
+    EXPECT_FALSE(Stored(absent)) << std::string(absent.begin(), absent.end());
+  }
+  // The maker-wide key is never written: it holds nothing and has no section.
+  EXPECT_FALSE(Stored(u"MenuBarOnBottom", nullptr, kMakerKey));
+  std::string text = RegistryText();
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(text.find("[hkey_current_user\\software\\brantholm]"), std::string::npos);
+  EXPECT_NE(text.find("[hkey_current_user\\software\\brantholm\\quenzil]"), std::string::npos);
+}
+
+TEST_F(Settings, StoredValuesComeBackCutToTheirFields) {
+  Store(kProgramKey, u"FontName", kRegistryString, Wide(u"A face name well beyond thirty-one characters"));
+  std::vector<uint8_t> pattern(40, 'a');
+  pattern.push_back(0);
+  Store(kProgramKey, u"SearchString", kRegistryBinary, pattern);
+  StoreNumber(u"Lesson", 0x10005);
+  StoreNumber(u"LastPosition", 0x20003);
+  StoreNumber(u"FontSize", static_cast<uint32_t>(-20));
+  ASSERT_NE(Start(), nullptr);
+  EXPECT_EQ(std::u16string_view(Reader.FontSpec.FontName), u"A face name well beyond thirty-");
+  EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(Reader.SearchString)), 33u);
+  EXPECT_EQ(Reader.Lesson, 5);
+  EXPECT_EQ(Reader.LastPosition, 3);
+  EXPECT_EQ(Reader.FontSpec.FontSize, -20);
+
+  ASSERT_EQ(Exit(), 0);
+  EXPECT_EQ(Stored(u"FontName"), Wide(u"A face name well beyond thirty-"));
+  std::vector<uint8_t> kept(33, 'a');
+  kept.push_back(0);
+  EXPECT_EQ(Stored(u"SearchString"), kept);
+  EXPECT_EQ(StoredNumber(u"FontSize"), static_cast<uint32_t>(-20));
+}
+
+TEST_F(Settings, NumbersReadWhateverTheirStoredType) {
+  struct Case {
+    const char* what;
+    uint32_t type;
+    std::vector<uint8_t> data;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"a number", kRegistryNumber, {7, 1, 0, 0}, 263},
+      {"digits as a string", kRegistryString, Wide(u"23"), 23},
+      {"an empty string", kRegistryString, Wide(u""), 0},
+      {"digits as bytes", kRegistryBinary, {'2', 0, '3', 0}, 23},
+      {"digits without a terminator", kRegistryBinary, {'4', 0, '2', 0}, 42},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store(kProgramKey, u"Value", c.type, c.data);
+    EXPECT_EQ(ReadSettingNumber(kProgramKey, u"Value", -1), c.expected);
+  }
+  EXPECT_EQ(ReadSettingNumber(kProgramKey, u"Missing", -7), -7);
+  EXPECT_EQ(ReadSettingNumber(u"Software\\Nobody", u"Value", -9), -9);
+}
+
+TEST_F(Settings, ReverseTwiceGivesBackTheFlagsAsLoaded) {
+  const uint32_t loaded = 0xD1140040u | 0x00002001u | 0x00040000u;  // bits nothing interprets
+  StoreNumber(u"Flags", loaded);
+  ASSERT_NE(Start(), nullptr);
+  MenuHandle go = MainMenu(kGoButton);
+  EXPECT_FALSE(IsMenuItemChecked(go, kCommandReverse));
+  Command(kCommandReverse);
+  EXPECT_EQ(Reader.Flags, loaded | kFlagReverse);
+  EXPECT_TRUE(IsMenuItemChecked(go, kCommandReverse));
+  Command(kCommandReverse);
+  EXPECT_EQ(Reader.Flags, loaded);
+  EXPECT_FALSE(IsMenuItemChecked(go, kCommandReverse));
+  ASSERT_EQ(Exit(), 0);
+  EXPECT_EQ(StoredNumber(u"Flags"), loaded);
+}
+
+TEST_F(Settings, StoredReverseSetsTheCheckMarkAtStart) {
+  StoreNumber(u"Flags", kDefaultFlags | kFlagReverse);
+  Store(kProgramKey, u"Bookmarks", kRegistryBinary, {9, 0, 1, 0, 0, 0});
+  ASSERT_NE(Start(), nullptr);
+  EXPECT_TRUE(IsMenuItemChecked(MainMenu(kGoButton), kCommandReverse));
+  EXPECT_TRUE(IsMenuItemChecked(MainMenu(kGoButton), kCommandBookmark));  // page 1 is bookmarked
+  EXPECT_EQ(Reader.Flags, kDefaultFlags | kFlagReverse);
+}
+
+TEST_F(Settings, RunningOutOfMemoryStopsAndSavesOnce) {
+  StoreNumber(u"Lesson", 7);
+  ASSERT_NE(Start(), nullptr);
+  Command(kCommandNextArticle);
+  Headless().allocationsLeft = 0;
+  EXPECT_EQ(CheckedAlloc(16), nullptr);
+  ASSERT_EQ(Headless().messageBoxes.size(), 1u);
+  EXPECT_EQ(Headless().messageBoxes[0].text, u"There is not enough memory, aborting");
+  EXPECT_EQ(Headless().messageBoxes[0].caption, u"Error");
+  EXPECT_EQ(Headless().messageBoxes[0].type, 16u);
+  EXPECT_EQ(Headless().messageBoxes[0].owner, nullptr);
+  EXPECT_EQ(StoredNumber(u"Lesson"), 9u);
+  EXPECT_EQ(Reader.TopPane, nullptr);
+  EXPECT_EQ(Headless().quitRequests, 1);
+
+  // The window's destruction afterwards saves nothing again.
+  Headless().allocationsLeft = -1;
+  Reader.Lesson = 21;
+  const std::string saved = RegistryText();
+  DestroyWindow(window_);
+  EXPECT_EQ(RegistryText(), saved);
+  EXPECT_EQ(Headless().quitRequests, 1);
+  EXPECT_EQ(RunMessageLoop(), 0);
+}
+
+// Memory running out while the settings are still being read must not write
+// back values that were never read: the stored ones stay.
+TEST_F(Settings, RunningOutOfMemoryWhileLoadingKeepsTheStoredValues) {
+  for (int64_t allocations : {0, 1, 2}) {
+    SCOPED_TRACE(allocations);
+    TearDown();
+    SetUp();
+    Store(kProgramKey, u"FontName", kRegistryString, Wide(u"David CLM"));
+    StoreNumber(u"Flags", 0x12345678);
+    StoreNumber(u"Lesson", 7);
+    StoreNumber(u"BottomSection", 13);
+    Store(kProgramKey, u"Bookmarks", kRegistryBinary, {35, 0, 0, 0});
+    Headless().allocationsLeft = allocations;  // the name, the bookmarks read, their copy
+    Start();
+    // Every read that finds no memory says so; the shut-down starts once.
+    ASSERT_FALSE(Headless().messageBoxes.empty());
+    for (const RecordedMessageBox& box : Headless().messageBoxes) {
+      EXPECT_EQ(box.text, u"There is not enough memory, aborting");
+    }
+    Headless().allocationsLeft = -1;
+    if (window_) DestroyWindow(window_);
+    EXPECT_EQ(RunMessageLoop(), 0);
+    EXPECT_EQ(Headless().quitRequests, 1);
+    EXPECT_EQ(Stored(u"FontName"), Wide(u"David CLM"));
+    EXPECT_EQ(StoredNumber(u"Flags"), 0x12345678u);
+    EXPECT_EQ(StoredNumber(u"Lesson"), 7u);
+    EXPECT_EQ(StoredNumber(u"BottomSection"), 13u);
+    EXPECT_EQ(Stored(u"Bookmarks"), (std::vector<uint8_t>{35, 0, 0, 0}));
+    EXPECT_FALSE(Stored(u"LastPosition"));
+    EXPECT_EQ(PlatformLiveBlocks(), 0);
+  }
+}
+
+TEST_F(Settings, AWriteCutShortLeavesTheEarlierFileReadable) {
+  ASSERT_NE(Start(), nullptr);
+  ASSERT_EQ(Exit(), 0);
+  ASSERT_EQ(StoredNumber(u"Lesson"), 1u);
+  const std::string before = RegistryText();
+
+  TearDown();
+  SetUp();
+  SetRegistryPath(directory_ + "/registry.reg");
+  // The same file again, in a fresh folder.
+  { std::ofstream(directory_ + "/registry.reg", std::ios::binary) << before; }
+  ASSERT_NE(Start(), nullptr);
+  Key(kKeyRight);
+  Key(kKeyRight);
+  SetRegistryRenameHook([](const std::string&) { return false; });
+  ASSERT_EQ(Exit(), 0);
+  SetRegistryRenameHook(nullptr);
+  EXPECT_EQ(RegistryText(), before);
+  EXPECT_EQ(StoredNumber(u"Lesson"), 1u);
+}
+
+TEST_F(Settings, WhatWasAddedToTheFileMeanwhileIsKept) {
+  ASSERT_NE(Start(), nullptr);
+  {
+    std::ofstream out(directory_ + "/registry.reg", std::ios::binary | std::ios::app);
+    out << "\n[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil\\Notes]\n\"HandMade\"=\"yes\"\n";
+  }
+  Store(kProgramKey, u"AddedByAnother", kRegistryNumber, {1, 2, 3, 4});
+  Key(kKeyRight);
+  ASSERT_EQ(Exit(), 0);
+  EXPECT_EQ(Stored(u"HandMade", nullptr, u"Software\\Brantholm\\Quenzil\\Notes"), Wide(u"yes"));
+  EXPECT_EQ(Stored(u"AddedByAnother"), (std::vector<uint8_t>{1, 2, 3, 4}));
+  EXPECT_EQ(StoredNumber(u"Lesson"), 3u);
+}
+
+TEST_F(Settings, ACloseRequestSavesAsExitDoes) {
+  ASSERT_NE(Start(), nullptr);
+  Key(kKeyRight);
+  HeadlessCloseRequest();
+  EXPECT_EQ(RunMessageLoop(), 0);
+  EXPECT_EQ(StoredNumber(u"Lesson"), 3u);
+  EXPECT_EQ(StoredNumber(u"Flags"), kDefaultFlags);
+}
+
+TEST_F(Settings, ALessonWithoutAnArticleSaysResourceNotFound) {
+  StoreNumber(u"Lesson", 999);
+  ASSERT_NE(Start(), nullptr);
+  ASSERT_EQ(Headless().messageBoxes.size(), 1u);
+  EXPECT_EQ(Headless().messageBoxes[0].text, u"Resource not found");
+  EXPECT_EQ(Headless().messageBoxes[0].caption, u"Error");
+  EXPECT_EQ(Headless().messageBoxes[0].type, 48u);
+  EXPECT_EQ(Headless().messageBoxes[0].owner, window_);
+  ASSERT_NE(Reader.TopPane, nullptr);
+  EXPECT_EQ(Reader.TopPane->lineCount, 0);
+  EXPECT_EQ(Reader.BottomPane->lineCount, 0);
+  EXPECT_EQ(HeadlessScrollBarOf(Reader.TopScrollBar).maximum, 0);
+}
+
+TEST_F(Settings, ASecondStartHandsOverAndEnds) {
+  struct Case {
+    bool active;
+    std::vector<uint16_t> commands;
+    int raised;
+  };
+  for (const Case& c : {Case{true, {kCommandIndex}, 0}, Case{false, {}, 1}}) {
+    SCOPED_TRACE(c.active);
+    ResetHeadless();
+    Headless().otherStart.running = true;
+    Headless().otherStart.active = c.active;
+    EXPECT_EQ(ReaderMain(nullptr, u"", kShowNormal), 0);
+    EXPECT_EQ(Headless().otherStart.commands, c.commands);
+    EXPECT_EQ(Headless().otherStart.raised, c.raised);
+    EXPECT_EQ(Reader.MainWindow, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(directory_ + "/registry.reg"));  // nothing loaded or written
+  }
+}
+
+}  // namespace
