@@ -18,3 +18,7 @@ bool SaveSurfacePng(SurfaceHandle surface, const char* path) {
   if (!surface || !path) return false;
   return SurfaceImage(surface).save(QString::fromLocal8Bit(path), "PNG");
 }
+
+void ProcessPendingEvents() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}

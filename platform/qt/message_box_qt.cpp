@@ -7,13 +7,10 @@
 
 #include <cstdio>
 
+#include "platform/qt/window_qt.h"
 #include "platform/window.h"
 
 namespace {
-
-QString ToQString(std::u16string_view s) {
-  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 int MessageBoxOnStderr(const QString& text, const QString& caption, uint32_t type) {
   const QByteArray line = (caption.isEmpty() ? text : caption + QStringLiteral(": ") + text).toUtf8();
@@ -24,13 +21,13 @@ int MessageBoxOnStderr(const QString& text, const QString& caption, uint32_t typ
 }  // namespace
 
 int MessageBox(WindowHandle owner, std::u16string_view text, std::u16string_view caption, uint32_t type) {
-  (void)owner;  // owners arrive with the main window
   const QString qtext = ToQString(text);
   const QString qcaption = ToQString(caption);
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     return MessageBoxOnStderr(qtext, qcaption, type);
   }
-  QMessageBox box;
+  PlatformWindow* ownerWindow = LiveWindow(owner);
+  QMessageBox box(ownerWindow && ownerWindow->widget ? ownerWindow->widget->window() : nullptr);
   box.setText(qtext);
   box.setWindowTitle(qcaption);
   switch (type & 0xF0) {

@@ -12,3 +12,6 @@ void StartQtApplication(int* argc, char** argv, bool offscreen);
 
 // Writes the surface's image as a PNG file; false when it cannot be written.
 bool SaveSurfacePng(SurfaceHandle surface, const char* path);
+
+// Delivers the events waiting in the queue (the benchmarks, between steps).
+void ProcessPendingEvents();

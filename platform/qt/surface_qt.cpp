@@ -384,6 +384,32 @@ SurfaceHandle CreateImageSurface(int32_t width, int32_t height) {
 
 void DestroyImageSurface(SurfaceHandle surface) { delete surface; }
 
+SurfaceHandle CreateWindowSurface(int32_t width, int32_t height, Colour fill) {
+  SurfaceHandle s = CreateImageSurface(1, 1);
+  if (s) ResizeWindowSurface(s, width, height, fill);
+  return s;
+}
+
+void ResizeWindowSurface(SurfaceHandle surface, int32_t width, int32_t height, Colour fill) {
+  if (!surface) return;
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  const QImage& old = surface->image;
+  if (old.width() == width && old.height() == height) return;
+  QImage image(width, height, QImage::Format_RGB32);
+  if (width > 0 && height > 0 && image.isNull()) return;  // no memory: keep the old size
+  const int32_t keptWidth = std::min(width, static_cast<int32_t>(old.width()));
+  const int32_t keptHeight = std::min(height, static_cast<int32_t>(old.height()));
+  for (int32_t y = 0; y < keptHeight; ++y) {
+    std::memcpy(image.scanLine(y), old.constScanLine(y), static_cast<size_t>(keptWidth) * sizeof(QRgb));
+  }
+  surface->image = std::move(image);
+  surface->bits = surface->image.bits();
+  surface->stride = surface->image.bytesPerLine();
+  Fill(surface, {keptWidth, 0, width, height}, fill);
+  Fill(surface, {0, keptHeight, keptWidth, height}, fill);
+}
+
 Colour GetPixel(SurfaceHandle surface, int32_t x, int32_t y) {
   if (!surface || x < 0 || y < 0 || x >= surface->image.width() || y >= surface->image.height()) return kNoPixel;
   return FromQRgb(Row(surface, y)[x]);

@@ -9,3 +9,10 @@
 // surface writes the pixels in place, so a shallow copy goes on seeing later
 // drawing; QImage::copy() keeps a snapshot.
 const QImage& SurfaceImage(SurfaceHandle surface);
+
+// A window's kept surface of width by height (0 allowed), filled with fill.
+SurfaceHandle CreateWindowSurface(int32_t width, int32_t height, Colour fill);
+// Gives a window's surface a new size: its pixels stay top left and the new
+// area is filled with fill. The handle stays the same, so the panes drawing
+// on it keep it.
+void ResizeWindowSurface(SurfaceHandle surface, int32_t width, int32_t height, Colour fill);

@@ -1,1 +1,710 @@
-// Placeholder until the Qt window services land; replace this file whole.
+// The window services on Qt: windows as widgets that show their kept
+// surface, notices from Qt's events, painting, the message loop, keys and
+// their shortcuts, and scroll bars.
+//
+// Sections: records; the top-level widget; keys; windows; painting and
+// surfaces; the message loop; scroll bars.
+//
+// A top-level window is a widget whose client area is an image (its kept
+// surface): the engine draws into the image, and the widget copies the image
+// to the screen. A paint notice goes to the engine only when part of the
+// window is marked (shown, resized, invalidated); an expose of the screen
+// copies the image again and costs the engine nothing.
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/qt/surface_qt.h"
+#include "platform/qt/window_qt.h"
+#include "platform/resources.h"
+#include "platform/surface_state.h"
+
+namespace {
+
+// --- Records ------------------------------------------------------------------------
+
+struct RegisteredClass {
+  std::u16string name;
+  NoticeProcedure procedure;
+  uint16_t iconId;
+  int32_t backgroundBrush;
+  bool redrawOnResize;
+};
+
+struct WindowServices {
+  std::vector<RegisteredClass> classes;
+  // Every window of the run, destroyed ones too, so that a stale handle is
+  // recognised and refused rather than followed.
+  std::vector<std::unique_ptr<PlatformWindow>> windows;
+};
+
+WindowServices& Services() {
+  static WindowServices services;
+  return services;
+}
+
+int32_t Width(const Rect& r) { return r.right - r.left; }
+int32_t Height(const Rect& r) { return r.bottom - r.top; }
+bool IsEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+Rect Intersection(const Rect& a, const Rect& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+Rect Union(const Rect& a, const Rect& b) {
+  if (IsEmpty(a)) return b;
+  if (IsEmpty(b)) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+const RegisteredClass* FindClass(std::u16string_view name) {
+  for (const RegisteredClass& c : Services().classes) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+Rect ClientOf(const PlatformWindow* w) { return {0, 0, w->clientWidth, w->clientHeight}; }
+
+// Adds rect (all of the client area for none), clipped to the client area, to
+// the window's mark, and has the widget copy it to the screen once painted.
+void Mark(PlatformWindow* w, const Rect* rect, bool erase) {
+  const Rect client = ClientOf(w);
+  const Rect r = rect ? Intersection(*rect, client) : client;
+  if (IsEmpty(r)) return;
+  w->dirty = Union(w->dirty, r);
+  w->erase = w->erase || erase;
+  if (w->widget) w->widget->update();
+}
+
+// The lParam of kNoticeSize: width | height << 16.
+intptr_t SizeParameter(int32_t width, int32_t height) {
+  const auto w = static_cast<uint32_t>(width) & 0xFFFF;
+  const auto h = static_cast<uint32_t>(height) & 0xFFFF;
+  return static_cast<intptr_t>(w | h << 16);
+}
+
+// Gives a top-level window a new client size: the surface follows, the
+// bars are placed, the area is marked as the class asks, and the window is
+// told with kNoticeSize. Nothing happens when the size is the one it has.
+void SetClientSize(PlatformWindow* w, int32_t width, int32_t height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == w->clientWidth && height == w->clientHeight && w->sentWidth == width && w->sentHeight == height) {
+    return;
+  }
+  const int32_t oldWidth = w->clientWidth;
+  const int32_t oldHeight = w->clientHeight;
+  w->clientWidth = width;
+  w->clientHeight = height;
+  ResizeWindowSurface(w->surface, width, height, w->brush->colour);
+  w->dirty = Intersection(w->dirty, ClientOf(w));
+  if (IsEmpty(w->dirty)) w->dirty = {};
+  if (w->redrawOnResize) {
+    Mark(w, nullptr, true);
+  } else {
+    const Rect right{oldWidth, 0, width, height};
+    const Rect below{0, oldHeight, width, height};
+    Mark(w, &right, true);
+    Mark(w, &below, true);
+  }
+  PlaceBars(w);
+  w->sentWidth = width;
+  w->sentHeight = height;
+  SendNotice(w, kNoticeSize, 0, SizeParameter(width, height));
+}
+
+// Sends kNoticePaint when part of a visible window is marked.
+void PaintMarked(PlatformWindow* w) {
+  if (IsEmpty(w->dirty) || !w->widget || !w->widget->isVisible()) return;
+  SendNotice(w, kNoticePaint, 0, 0);
+}
+
+// The client size of a new top-level window at the default size: a portrait
+// page of comfortable height on the screen it opens on.
+QSize DefaultClientSize() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {600, 800};
+  const QRect available = screen->availableGeometry();
+  const int height = std::min(available.height() * 85 / 100, 960);
+  const int width = std::min(height * 3 / 4, available.width() * 9 / 10);
+  return {std::max(width, 240), std::max(height, 320)};
+}
+
+// Icon resource id as the window's icon; a null icon when it is missing.
+QIcon IconOf(uint16_t id) {
+  const ResourceEntry* entry = id ? FindResource(id, kResourceIcon) : nullptr;
+  BitmapPixels pixels;
+  if (!entry || !DecodeBitmap({LoadResource(entry), SizeofResource(entry)}, &pixels)) return {};
+  return QIcon(QPixmap::fromImage(BitmapImage(pixels)));
+}
+
+// --- Keys -----------------------------------------------------------------------------
+
+// The Latin letter on each key of a US layout, by the key's X keycode (the
+// evdev code + 8, as xcb and Wayland report it), from Q to M.
+constexpr std::array<std::pair<quint32, Qt::Key>, 26> kLetterKeys = {{
+    {24, Qt::Key_Q}, {25, Qt::Key_W}, {26, Qt::Key_E}, {27, Qt::Key_R}, {28, Qt::Key_T}, {29, Qt::Key_Y},
+    {30, Qt::Key_U}, {31, Qt::Key_I}, {32, Qt::Key_O}, {33, Qt::Key_P}, {38, Qt::Key_A}, {39, Qt::Key_S},
+    {40, Qt::Key_D}, {41, Qt::Key_F}, {42, Qt::Key_G}, {43, Qt::Key_H}, {44, Qt::Key_J}, {45, Qt::Key_K},
+    {46, Qt::Key_L}, {52, Qt::Key_Z}, {53, Qt::Key_X}, {54, Qt::Key_C}, {55, Qt::Key_V}, {56, Qt::Key_B},
+    {57, Qt::Key_N}, {58, Qt::Key_M},
+}};
+
+// The key a shortcut is matched on. A letter key that types anything but a
+// Latin letter (a Hebrew layout, where the Q key types "/") counts as the
+// Latin letter on the same key of a US layout, so that Ctrl+Q quits whatever
+// layout is active; a Latin layout keeps its own letters.
+Qt::Key ShortcutKey(const QKeyEvent* event) {
+  const auto key = static_cast<Qt::Key>(event->key());
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || key >= Qt::Key_Escape) return key;
+  for (const auto& [code, letter] : kLetterKeys) {
+    if (code == event->nativeScanCode()) return letter;
+  }
+  return key;
+}
+
+// The key code of kNoticeKeyDown for a Qt key; 0 for keys the platform does
+// not name.
+uint32_t KeyCode(int key) {
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return kKeyReturn;
+    case Qt::Key_Escape: return kKeyEscape;
+    case Qt::Key_PageUp: return kKeyPageUp;
+    case Qt::Key_PageDown: return kKeyPageDown;
+    case Qt::Key_End: return kKeyEnd;
+    case Qt::Key_Home: return kKeyHome;
+    case Qt::Key_Left: return kKeyLeft;
+    case Qt::Key_Up: return kKeyUp;
+    case Qt::Key_Right: return kKeyRight;
+    case Qt::Key_Down: return kKeyDown;
+    case Qt::Key_Space: return 0x20;
+    case Qt::Key_Tab: return 0x09;
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Delete: return 0x2E;
+    case Qt::Key_Insert: return 0x2D;
+    default: break;
+  }
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return kKeyF1 + static_cast<uint32_t>(key - Qt::Key_F1);
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
+    return static_cast<uint32_t>(key);
+  }
+  return 0;
+}
+
+// A key press in a top-level window: a shortcut of its menu becomes the
+// item's command, F1 the help notice, and any other key kNoticeKeyDown.
+void HandleKeyPress(PlatformWindow* w, QKeyEvent* event) {
+  constexpr Qt::KeyboardModifiers kShortcutModifiers =
+      Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+  const QKeyCombination combination(event->modifiers() & kShortcutModifiers, ShortcutKey(event));
+  for (const auto& [shortcut, command] : w->shortcuts) {
+    if (shortcut == combination) {
+      SendNotice(w, kNoticeCommand, command, 0);
+      return;
+    }
+  }
+  if (event->key() == Qt::Key_F1) {
+    SendNotice(w, kNoticeHelp, 0, 0);
+    return;
+  }
+  if (const uint32_t code = KeyCode(event->key())) SendNotice(w, kNoticeKeyDown, code, 0);
+}
+
+// The start-up benchmark's run (QUENZIL_FIRST_FRAME_EXIT set) ends at the
+// first frame on the screen, after reporting the resident memory then.
+void EndAtFirstFrameIfAsked() {
+  static const bool asked = qEnvironmentVariableIsSet("QUENZIL_FIRST_FRAME_EXIT");
+  if (!asked) return;
+  long kilobytes = 0;
+  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[128];
+    while (std::fgets(line, sizeof line, status)) {
+      if (std::strncmp(line, "VmRSS:", 6) == 0) kilobytes = std::strtol(line + 6, nullptr, 10);
+    }
+    std::fclose(status);
+  }
+  std::printf("first-frame rss-kb %ld\n", kilobytes);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+// --- The top-level widget ----------------------------------------------------------------
+
+// Shows a top-level window's surface and turns Qt's events into its notices.
+class WindowWidget : public QWidget {
+ public:
+  explicit WindowWidget(PlatformWindow* window, QWidget* parent)
+      : QWidget(parent, parent ? Qt::Widget : Qt::Window), window_(window) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+  PlatformWindow* Window() const { return window_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    PaintMarked(window_);
+    if (!window_->surface) return;
+    QPainter painter(this);
+    painter.drawImage(event->rect(), SurfaceImage(window_->surface), event->rect());
+    painter.end();
+    if (!window_->parent) EndAtFirstFrameIfAsked();
+  }
+
+  void resizeEvent(QResizeEvent* event) override {
+    if (window_->parent) return;  // a child's parent placed it
+    SetClientSize(window_, event->size().width(), event->size().height());
+  }
+
+  void keyPressEvent(QKeyEvent* event) override { HandleKeyPress(window_, event); }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) return;
+    const QPoint at = event->position().toPoint();
+    const auto x = static_cast<uint32_t>(std::clamp(at.x(), 0, 0xFFFF));
+    const auto y = static_cast<uint32_t>(std::clamp(at.y(), 0, 0xFFFF));
+    SendNotice(window_, kNoticeStylusDown, 0, static_cast<intptr_t>(x | y << 16));
+  }
+
+  // The wheel over the window turns the scroll bar beside the place it is
+  // over, as if it were over that bar.
+  void wheelEvent(QWheelEvent* event) override {
+    const int y = qRound(event->position().y());
+    for (PlatformWindow* child : window_->children) {
+      auto* bar = qobject_cast<QScrollBar*>(child->widget.data());
+      if (bar && bar->isVisible() && y >= bar->y() && y < bar->y() + bar->height()) {
+        QCoreApplication::sendEvent(bar, event);
+        return;
+      }
+    }
+  }
+
+  void closeEvent(QCloseEvent* event) override {
+    // The window decides: its default answer destroys it, and that runs the
+    // program's shut-down.
+    event->ignore();
+    SendNotice(window_, kNoticeClose, 0, 0);
+  }
+
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate) SendNotice(window_, kNoticeActivate, 1, 0);
+    if (event->type() == QEvent::WindowDeactivate) SendNotice(window_, kNoticeActivate, 0, 0);
+    return QWidget::event(event);
+  }
+
+ private:
+  PlatformWindow* window_;
+};
+
+// Controls of the backend (scroll bars) answer every notice with 0.
+intptr_t ControlProcedure(WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+PlatformWindow* NewRecord(std::u16string_view className, std::u16string_view title, PlatformWindow* parent) {
+  auto record = std::make_unique<PlatformWindow>();
+  record->className = className;
+  record->title = title;
+  record->parent = parent;
+  PlatformWindow* w = record.get();
+  Services().windows.push_back(std::move(record));
+  if (parent) parent->children.push_back(w);
+  return w;
+}
+
+}  // namespace
+
+// --- Records ----------------------------------------------------------------------------
+
+PlatformWindow::~PlatformWindow() {
+  if (!parent) delete widget.data();  // a child's widget goes with its parent's
+  if (surface) DestroyImageSurface(surface);
+}
+
+PlatformWindow* LiveWindow(WindowHandle window) {
+  if (!window || window->remote || window->destroyed) return nullptr;
+  for (const auto& w : Services().windows) {
+    if (w.get() == window) return w.get();
+  }
+  return nullptr;
+}
+
+PlatformWindow* WindowOfWidget(const QWidget* widget) {
+  if (!widget) return nullptr;
+  for (const auto& w : Services().windows) {
+    if (!w->destroyed && w->widget == widget) return w.get();
+  }
+  return nullptr;
+}
+
+QImage BitmapImage(const BitmapPixels& pixels) {
+  QImage image(pixels.width, pixels.height, QImage::Format_ARGB32);
+  if (image.isNull()) return image;
+  for (int32_t y = 0; y < pixels.height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int32_t x = 0; x < pixels.width; ++x) {
+      const Colour c = pixels.pixels[static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + static_cast<size_t>(x)];
+      row[x] = c == kTransparentKey ? qRgba(0, 0, 0, 0) : qRgb(static_cast<int>(c & 0xFF), static_cast<int>(c >> 8 & 0xFF), static_cast<int>(c >> 16 & 0xFF));
+    }
+  }
+  return image;
+}
+
+QString ToQString(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// --- Windows ------------------------------------------------------------------------------
+
+bool RegisterWindowClass(const WindowClass& windowClass) {
+  if (FindClass(windowClass.name)) return false;
+  Services().classes.push_back({std::u16string(windowClass.name), windowClass.procedure, windowClass.iconId,
+                                windowClass.backgroundBrush, windowClass.redrawOnResize});
+  return true;
+}
+
+WindowHandle CreateWindow(std::u16string_view className, std::u16string_view title, uint32_t style, const Rect& rect,
+                          WindowHandle parent, intptr_t startParameter) {
+  const RegisteredClass* c = FindClass(className);
+  PlatformWindow* parentWindow = LiveWindow(parent);
+  if (!c || (parent && !parentWindow) || !qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+
+  QSize size = DefaultClientSize();
+  if (rect.left != kDefaultPosition) size = {std::max(Width(rect), 0), std::max(Height(rect), 0)};
+  if (parent && rect.left == kDefaultPosition) size = {0, 0};
+  PlatformWindow* w = NewRecord(className, title, parentWindow);
+  w->procedure = c->procedure;
+  w->brush = GetStockBrush(c->backgroundBrush);
+  if (!w->brush) w->brush = GetStockBrush(kWhiteBrush);
+  w->redrawOnResize = c->redrawOnResize;
+  w->surface = parent ? nullptr : CreateWindowSurface(size.width(), size.height(), w->brush->colour);
+  if (!parent && !w->surface) {
+    w->destroyed = true;
+    return nullptr;
+  }
+  auto* widget = new WindowWidget(w, parentWindow ? parentWindow->widget.data() : nullptr);
+  w->widget = widget;
+  widget->setWindowTitle(ToQString(title));
+  if (!parent) {
+    const QIcon icon = IconOf(c->iconId);
+    if (!icon.isNull()) widget->setWindowIcon(icon);
+    if (className == title) StartSingleInstance(w);
+  }
+  if (rect.left != kDefaultPosition) widget->move(rect.left, rect.top);
+  widget->resize(size);
+  w->clientWidth = size.width();
+  w->clientHeight = size.height();
+
+  if (SendNotice(w, kNoticeCreate, 0, startParameter) == -1) {
+    DestroyWindow(w);
+    return nullptr;
+  }
+  if (!LiveWindow(w)) return nullptr;
+  if (!parent) SetClientSize(w, size.width(), size.height());
+  if (style & kStyleVisible) ShowWindow(w, kShowNormal);
+  return LiveWindow(w);
+}
+
+WindowHandle FindWindow(std::u16string_view className, std::u16string_view title) {
+  for (const auto& w : Services().windows) {
+    if (!w->destroyed && !w->remote && !w->parent && w->className == className && w->title == title) return w.get();
+  }
+  return className == title ? FindRunningInstance(title) : nullptr;
+}
+
+WindowHandle GetForegroundWindow() {
+  if (PlatformWindow* w = WindowOfWidget(QApplication::activeWindow())) return w;
+  return ActiveRunningInstance();
+}
+
+WindowHandle GetTopLevelWindow(WindowHandle window) {
+  if (window && window->remote) return window;
+  PlatformWindow* w = LiveWindow(window);
+  while (w && w->parent) w = w->parent;
+  return w;
+}
+
+void MoveWindow(WindowHandle window, const Rect& rect, bool repaint) {
+  PlatformWindow* w = LiveWindow(window);
+  if (!w || !w->widget) return;
+  if (w->parent) {
+    w->widget->setGeometry(rect.left, rect.top, std::max(Width(rect), 0), std::max(Height(rect), 0));
+    if (repaint) w->widget->update();
+    return;
+  }
+  // A full-screen window is placed by the desktop.
+  if (w->widget->isFullScreen()) return;
+  w->widget->setGeometry(rect.left, rect.top, std::max(Width(rect), 0), std::max(Height(rect), 0));
+  SetClientSize(w, Width(rect), Height(rect));
+  if (repaint) Mark(w, nullptr, true);
+}
+
+void ShowWindow(WindowHandle window, int32_t how) {
+  PlatformWindow* w = LiveWindow(window);
+  if (!w || !w->widget) return;
+  if (how == kShowHide) {
+    w->widget->hide();
+    return;
+  }
+  if (!w->widget->isVisible() && !w->parent) Mark(w, nullptr, true);
+  w->widget->show();
+  if (!w->parent) {
+    w->widget->raise();
+    w->widget->activateWindow();
+    w->widget->setFocus();
+  }
+}
+
+bool IsWindowVisible(WindowHandle window) {
+  const PlatformWindow* w = LiveWindow(window);
+  return w && w->widget && w->widget->isVisible();
+}
+
+void DestroyWindow(WindowHandle window) {
+  PlatformWindow* w = LiveWindow(window);
+  if (!w || w->destroying) return;
+  w->destroying = true;
+  SendNotice(w, kNoticeDestroy, 0, 0);
+  const std::vector<PlatformWindow*> children = w->children;  // each child leaves the list as it goes
+  for (PlatformWindow* child : children) DestroyWindow(child);
+  DestroyBarsOf(w);
+  StopSingleInstance(w);
+  w->destroyed = true;
+  if (w->parent) std::erase(w->parent->children, w);
+  if (QWidget* widget = w->widget.data()) {
+    // The window may be going from inside one of its own event handlers, so
+    // the widget is deleted once control is back in the loop.
+    widget->hide();
+    widget->deleteLater();
+  }
+}
+
+void SetFocus(WindowHandle window) {
+  if (PlatformWindow* w = LiveWindow(window); w && w->widget) w->widget->setFocus();
+}
+
+WindowHandle GetFocus() { return WindowOfWidget(QApplication::focusWidget()); }
+
+void SetForegroundWindow(WindowHandle window) {
+  if (window && window->remote) {
+    RaiseRunningInstance(window);
+    return;
+  }
+  PlatformWindow* w = LiveWindow(window);
+  if (!w || !w->widget) return;
+  QWidget* top = w->widget->window();
+  top->show();
+  top->raise();
+  top->activateWindow();
+}
+
+Rect GetClientRect(WindowHandle window) {
+  const PlatformWindow* w = LiveWindow(window);
+  if (!w) return {0, 0, 0, 0};
+  if (!w->parent) return ClientOf(w);
+  return {0, 0, w->widget ? w->widget->width() : 0, w->widget ? w->widget->height() : 0};
+}
+
+Rect GetWindowRect(WindowHandle window) {
+  const PlatformWindow* w = LiveWindow(window);
+  if (!w || !w->widget) return {0, 0, 0, 0};
+  if (!w->parent) {
+    const QRect frame = w->widget->frameGeometry();
+    return {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+  }
+  const QPoint origin = w->widget->mapToGlobal(QPoint(0, 0));
+  return {origin.x(), origin.y(), origin.x() + w->widget->width(), origin.y() + w->widget->height()};
+}
+
+std::u16string GetWindowText(WindowHandle window) {
+  const PlatformWindow* w = LiveWindow(window);
+  return w && w->widget ? w->widget->windowTitle().toStdU16String() : std::u16string();
+}
+
+void SetWindowText(WindowHandle window, std::u16string_view text) {
+  if (PlatformWindow* w = LiveWindow(window); w && w->widget) w->widget->setWindowTitle(ToQString(text));
+}
+
+// --- Painting and surfaces -----------------------------------------------------------------
+
+void InvalidateRect(WindowHandle window, const Rect* rect, bool erase) {
+  if (PlatformWindow* w = LiveWindow(window); w && !w->parent) Mark(w, rect, erase);
+}
+
+void UpdateWindow(WindowHandle window) {
+  if (PlatformWindow* w = LiveWindow(window); w && !w->parent) PaintMarked(w);
+}
+
+SurfaceHandle GetWindowSurface(WindowHandle window) {
+  const PlatformWindow* w = LiveWindow(window);
+  return w ? w->surface : nullptr;
+}
+
+void ReleaseWindowSurface(WindowHandle window, SurfaceHandle) {
+  // What was drawn shows: the widget copies the image at the next chance.
+  if (PlatformWindow* w = LiveWindow(window); w && w->widget) w->widget->update();
+}
+
+SurfaceHandle BeginPaint(WindowHandle window, Rect* dirty) {
+  PlatformWindow* w = LiveWindow(window);
+  if (!w || !w->surface) {
+    if (dirty) *dirty = {0, 0, 0, 0};
+    return nullptr;
+  }
+  if (w->erase && !IsEmpty(w->dirty)) FillRect(w->surface, w->dirty, w->brush);
+  if (dirty) *dirty = w->dirty;
+  w->dirty = {};
+  w->erase = false;
+  return w->surface;
+}
+
+void EndPaint(WindowHandle window) {
+  if (PlatformWindow* w = LiveWindow(window); w && w->widget) w->widget->update();
+}
+
+// --- The message loop ---------------------------------------------------------------------
+
+intptr_t SendNotice(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
+  if (window && window->remote) {
+    if (notice == kNoticeCommand) SendRunningInstanceCommand(window, static_cast<uint16_t>(wParam & 0xFFFF));
+    return 0;
+  }
+  PlatformWindow* w = LiveWindow(window);
+  if (!w) return 0;
+  const NoticeProcedure procedure = w->procedure ? w->procedure : DefaultProcedure;
+  return procedure(w, notice, wParam, lParam);
+}
+
+bool PostNotice(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
+  if (!LiveWindow(window) || !QCoreApplication::instance()) return false;
+  // Posted events keep their order, quit requests included; a window gone by
+  // the time its notice comes up does not get it.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [=] { SendNotice(window, notice, wParam, lParam); }, Qt::QueuedConnection);
+  return true;
+}
+
+intptr_t DefaultProcedure(WindowHandle window, uint32_t notice, uintptr_t, intptr_t) {
+  switch (notice) {
+    case kNoticeClose: DestroyWindow(window); break;
+    case kNoticePaint: {
+      Rect dirty;
+      if (BeginPaint(window, &dirty)) EndPaint(window);
+      break;
+    }
+    default: break;
+  }
+  return 0;
+}
+
+int RunMessageLoop() {
+  if (!QCoreApplication::instance()) return -1;
+  QGuiApplication::setQuitOnLastWindowClosed(false);  // the program ends at its quit request only
+  return QCoreApplication::exec();
+}
+
+void PostQuit(int exitCode) {
+  if (!QCoreApplication::instance()) return;
+  // Queued, so that a request made before the loop runs still ends it.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+}
+
+// --- Scroll bars ---------------------------------------------------------------------------
+
+namespace {
+
+// The request of kNoticeVerticalScroll for a slider action; -1 for none.
+int32_t ScrollRequest(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: return kScrollLineUp;
+    case QAbstractSlider::SliderSingleStepAdd: return kScrollLineDown;
+    case QAbstractSlider::SliderPageStepSub: return kScrollPageUp;
+    case QAbstractSlider::SliderPageStepAdd: return kScrollPageDown;
+    case QAbstractSlider::SliderMove: return kScrollThumbTrack;
+    case QAbstractSlider::SliderToMinimum: return kScrollTop;
+    case QAbstractSlider::SliderToMaximum: return kScrollBottom;
+    default: return -1;
+  }
+}
+
+void SendScroll(PlatformWindow* bar, uint32_t request, int32_t position) {
+  const auto high = static_cast<uintptr_t>(static_cast<uint16_t>(position));
+  SendNotice(bar->parent, kNoticeVerticalScroll, request | high << 16, reinterpret_cast<intptr_t>(bar));
+}
+
+}  // namespace
+
+WindowHandle CreateScrollBar(WindowHandle parent, std::u16string_view name, const Rect& rect) {
+  PlatformWindow* parentWindow = LiveWindow(parent);
+  if (!parentWindow || !parentWindow->widget) return nullptr;
+  PlatformWindow* w = NewRecord(u"ScrollBar", name, parentWindow);
+  w->procedure = ControlProcedure;
+  auto* bar = new QScrollBar(Qt::Vertical, parentWindow->widget.data());
+  w->widget = bar;
+  bar->setObjectName(ToQString(name));
+  bar->setFocusPolicy(Qt::NoFocus);
+  bar->setRange(0, 0);
+  bar->setPageStep(0);
+  const int width = IsEmpty(rect) ? GetSystemMetric(kMetricVerticalScrollWidth) : Width(rect);
+  const int height = IsEmpty(rect) ? 100 : Height(rect);
+  bar->setGeometry(rect.left, rect.top, width, height);
+
+  // The bar tells its parent what the user asked for, then shows the range
+  // and position it was given last: the parent decides where it stands.
+  QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [w, bar](int action) {
+    const int32_t request = ScrollRequest(action);
+    if (request < 0) return;
+    const int32_t position = bar->sliderPosition();
+    if (request == kScrollThumbTrack) w->trackPosition = position;
+    SendScroll(w, static_cast<uint32_t>(request), request == kScrollThumbTrack ? position : 0);
+    if (LiveWindow(w)) bar->setSliderPosition(w->scrollPosition);
+  });
+  QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [w] {
+    SendScroll(w, kScrollThumbPosition, w->trackPosition);
+    if (LiveWindow(w)) SendScroll(w, kScrollEnd, 0);
+  });
+  QObject::connect(bar, &QAbstractSlider::sliderPressed, bar, [w] { w->trackPosition = w->scrollPosition; });
+  bar->show();
+  return w;
+}
+
+void SetScrollInfo(WindowHandle window, int32_t minimum, int32_t maximum, int32_t page, int32_t position,
+                   bool redraw) {
+  PlatformWindow* w = LiveWindow(window);
+  auto* bar = w ? qobject_cast<QScrollBar*>(w->widget.data()) : nullptr;
+  if (!bar) return;
+  // The range includes the page: the thumb's top runs up to maximum - page + 1.
+  const int32_t last = std::max(minimum, maximum - std::max(page - 1, 0));
+  const QSignalBlocker quiet(bar);
+  bar->setRange(minimum, last);
+  bar->setPageStep(std::max(page, 0));
+  bar->setValue(position);
+  w->scrollPosition = bar->value();
+  if (redraw) bar->update();
+}

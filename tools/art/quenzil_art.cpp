@@ -1,20 +1,543 @@
-// Placeholder art until the real generator lands; replace this file whole.
+// quenzil-art OUT.cpp OUT.png
+//
+// Draws the program's pictures with plain code and writes them out: OUT.cpp
+// holds the button strip and the program icon in the raw bitmap format of
+// platform/bitmap.h, OUT.png the icon again for the desktop entry. Everything
+// is drawn the same way on every run, so the build's output never changes
+// unless this file does.
+//
+// Background pixels are the key colour magenta, which the backends show as
+// transparent; nothing drawn may have that colour.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
+#include <numbers>
+#include <stdexcept>
+#include <string>
 #include <vector>
+
 #include "platform/bitmap.h"
-static void Emit(FILE* f, const char* name, int w, int h) {
-  BitmapPixels b{w, h, std::vector<Colour>(static_cast<size_t>(w * h), 0xFFFFFF)};
-  for (int i = 0; i < w * h; i += 7) b.pixels[static_cast<size_t>(i)] = static_cast<Colour>(i * 977);
-  auto bytes = EncodeBitmap(b);
-  std::fprintf(f, "const unsigned char %s[] = {", name);
-  for (auto c : bytes) std::fprintf(f, "%u,", c);
-  std::fprintf(f, "};\nconst unsigned %sSize = %zu;\n", name, bytes.size());
+
+namespace {
+
+// Colours are 0x00BBGGRR; Rgb spells them in the usual order.
+constexpr Colour Rgb(uint32_t r, uint32_t g, uint32_t b) { return (b << 16) | (g << 8) | r; }
+
+constexpr Colour kKey = Rgb(0xFF, 0x00, 0xFF);
+constexpr Colour kInk = Rgb(0x00, 0x00, 0x00);
+constexpr Colour kGreen = Rgb(0x20, 0xA8, 0x30);
+constexpr Colour kDarkGreen = Rgb(0x00, 0x50, 0x10);
+constexpr Colour kPaleGreen = Rgb(0x90, 0xE8, 0x90);
+constexpr Colour kLetterBlue = Rgb(0x00, 0x00, 0xFF);
+constexpr Colour kNavy = Rgb(0x00, 0x00, 0x80);
+constexpr Colour kBarrel = Rgb(0x38, 0x38, 0x40);
+constexpr Colour kBarrelLight = Rgb(0x80, 0x80, 0x90);
+constexpr Colour kLens = Rgb(0x70, 0xB8, 0xF0);
+constexpr Colour kLensShine = Rgb(0xE0, 0xF4, 0xFF);
+constexpr Colour kPage = Rgb(0xFF, 0xFF, 0xFF);
+constexpr Colour kPageEdge = Rgb(0x40, 0x40, 0x40);
+constexpr Colour kFold = Rgb(0xD0, 0xD0, 0xD0);
+constexpr Colour kShadow = Rgb(0x70, 0x70, 0x70);
+constexpr Colour kText = Rgb(0x30, 0x30, 0x30);
+constexpr Colour kCommentText = Rgb(0x50, 0x58, 0x70);
+constexpr Colour kRule = Rgb(0xD0, 0x00, 0x00);
+constexpr Colour kCommentBackground = 0xFFFFEE;  // the pale blue-white of the commentary
+
+struct Point {
+  double x;
+  double y;
+};
+using Polygon = std::vector<Point>;
+
+// A set of pixels, built from shapes and then painted in one go, so that a
+// shape made of several pieces gets one outline around all of them. Shapes
+// are given in edge coordinates: pixel (x, y) spans [x, x + 1) x [y, y + 1)
+// and belongs to a shape when its centre does.
+class Mask {
+ public:
+  Mask(int width, int height) : width_(width), height_(height), bits_(Index(width, height)) {}
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Has(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_ && bits_[Index(x, y)]; }
+
+  void Add(const Polygon& polygon) { Scan(polygon); }
+
+ private:
+  size_t Index(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x); }
+
+  // Even-odd fill of the polygon, sampled at pixel centres row by row.
+  void Scan(const Polygon& polygon) {
+    for (int y = 0; y < height_; ++y) {
+      const double centre = y + 0.5;
+      std::vector<double> crossings;
+      for (size_t i = 0; i < polygon.size(); ++i) {
+        const Point& a = polygon[i];
+        const Point& b = polygon[(i + 1) % polygon.size()];
+        if ((a.y <= centre) != (b.y <= centre)) crossings.push_back(a.x + (centre - a.y) * (b.x - a.x) / (b.y - a.y));
+      }
+      std::sort(crossings.begin(), crossings.end());
+      for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+        const int from = std::max(0, static_cast<int>(std::ceil(crossings[i] - 0.5)));
+        const int to = std::min(width_, static_cast<int>(std::ceil(crossings[i + 1] - 0.5)));
+        for (int x = from; x < to; ++x) bits_[Index(x, y)] = true;
+      }
+    }
+  }
+
+  int width_;
+  int height_;
+  std::vector<bool> bits_;
+};
+
+// Shape helpers, all in edge coordinates.
+Polygon Box(double left, double top, double right, double bottom) {
+  return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
 }
-int main(int, char** argv) {
-  FILE* f = std::fopen(argv[1], "w");
-  std::fprintf(f, "#include \"resources/art.h\"\n");
-  Emit(f, "kToolbarBitmap", 96, 16);
-  Emit(f, "kProgramIcon", 64, 64);
-  std::fclose(f);
-  std::fclose(std::fopen(argv[2], "w"));
+
+Polygon Ellipse(double cx, double cy, double rx, double ry) {
+  Polygon points;
+  constexpr int kSteps = 48;
+  for (int i = 0; i < kSteps; ++i) {
+    const double angle = 2 * std::numbers::pi * i / kSteps;
+    points.push_back({cx + rx * std::cos(angle), cy + ry * std::sin(angle)});
+  }
+  return points;
+}
+
+// A band along an elliptical arc from angle `from` to `to` (radians, y down),
+// between the inner and outer radii.
+Polygon Arc(Point centre, double inner, double outer, double squash, double from, double to) {
+  Polygon points;
+  constexpr int kSteps = 24;
+  for (int i = 0; i <= kSteps; ++i) {
+    const double a = from + (to - from) * i / kSteps;
+    points.push_back({centre.x + outer * std::cos(a), centre.y + outer * squash * std::sin(a)});
+  }
+  for (int i = kSteps; i >= 0; --i) {
+    const double a = from + (to - from) * i / kSteps;
+    points.push_back({centre.x + inner * std::cos(a), centre.y + inner * squash * std::sin(a)});
+  }
+  return points;
+}
+
+// A curved arrow along that band, its head at the `to` end pointing the way
+// the arc runs; `head` is half the head's width.
+void AddCurvedArrow(Mask* mask, Point centre, double inner, double outer, double squash, double from, double to,
+                    double head) {
+  mask->Add(Arc(centre, inner, outer, squash, from, to));
+  const double middle = (inner + outer) / 2;
+  const Point end = {centre.x + middle * std::cos(to), centre.y + middle * squash * std::sin(to)};
+  const double dx = -std::sin(to);
+  const double dy = squash * std::cos(to);
+  const double length = std::hypot(dx, dy);
+  const Point way = {dx / length, dy / length};
+  mask->Add({{end.x + way.y * head, end.y - way.x * head},
+             {end.x + way.x * head * 1.5, end.y + way.y * head * 1.5},
+             {end.x - way.y * head, end.y + way.x * head}});
+}
+
+// Moves and scales a polygon drawn on a design grid; mirrored flips it
+// left to right within `size` design units.
+Polygon Place(const Polygon& design, Point origin, double scale, bool mirrored = false, double size = 16) {
+  Polygon placed;
+  for (const Point& p : design) placed.push_back({origin.x + scale * (mirrored ? size - p.x : p.x), origin.y + scale * p.y});
+  return placed;
+}
+
+// A picture of width x height colours, all key colour to begin with.
+class Canvas {
+ public:
+  Canvas(int width, int height)
+      : width_(width), height_(height), pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), kKey) {}
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  const std::vector<Colour>& Pixels() const { return pixels_; }
+  Colour At(int x, int y) const { return pixels_[Index(x, y)]; }
+
+  // Sets one pixel; outside the canvas nothing happens.
+  void Set(int x, int y, Colour colour) {
+    if (colour == kKey) throw std::logic_error("drawing in the key colour");
+    if (x >= 0 && y >= 0 && x < width_ && y < height_) pixels_[Index(x, y)] = colour;
+  }
+
+  void FillRect(int left, int top, int width, int height, Colour colour) {
+    for (int y = top; y < top + height; ++y)
+      for (int x = left; x < left + width; ++x) Set(x, y, colour);
+  }
+
+  // A one-pixel line through both end points.
+  void Line(int x0, int y0, int x1, int y1, Colour colour) {
+    const int dx = std::abs(x1 - x0);
+    const int dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1;
+    const int sy = y0 < y1 ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+      Set(x0, y0, colour);
+      if (x0 == x1 && y0 == y1) return;
+      const int twice = 2 * error;
+      if (twice >= dy) {
+        error += dy;
+        x0 += sx;
+      }
+      if (twice <= dx) {
+        error += dx;
+        y0 += sy;
+      }
+    }
+  }
+
+  // Paints a mask: its edge pixels (those with a neighbour outside it) in
+  // the outline colour, the rest in fill. An outline equal to fill paints it
+  // flat.
+  void Paint(const Mask& mask, Colour fill, Colour outline) {
+    for (int y = 0; y < mask.Height(); ++y)
+      for (int x = 0; x < mask.Width(); ++x) {
+        if (!mask.Has(x, y)) continue;
+        const bool edge = !mask.Has(x - 1, y) || !mask.Has(x + 1, y) || !mask.Has(x, y - 1) || !mask.Has(x, y + 1);
+        Set(x, y, edge ? outline : fill);
+      }
+  }
+
+  void FillPolygon(const Polygon& polygon, Colour colour) {
+    Mask mask(width_, height_);
+    mask.Add(polygon);
+    Paint(mask, colour, colour);
+  }
+
+  // Fills a polygon with its edges smoothed: each pixel is mixed with the
+  // colour by the share of 4 x 4 samples inside. Only for drawing over
+  // pixels already drawn, never over the key colour.
+  void SmoothPolygon(const Polygon& polygon, Colour colour) {
+    constexpr int kSamples = 4;
+    Mask fine(width_ * kSamples, height_ * kSamples);
+    fine.Add(Place(polygon, {0, 0}, kSamples));
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) {
+        int inside = 0;
+        for (int sy = 0; sy < kSamples; ++sy)
+          for (int sx = 0; sx < kSamples; ++sx) inside += fine.Has(x * kSamples + sx, y * kSamples + sy) ? 1 : 0;
+        if (inside == 0) continue;
+        if (At(x, y) == kKey) throw std::logic_error("smoothing over the key colour");
+        Set(x, y, Mix(At(x, y), colour, inside, kSamples * kSamples));
+      }
+  }
+
+  // Copies another canvas in with its top left at (left, top).
+  void Paste(const Canvas& source, int left, int top) {
+    for (int y = 0; y < source.Height(); ++y)
+      for (int x = 0; x < source.Width(); ++x)
+        if (source.At(x, y) != kKey) Set(left + x, top + y, source.At(x, y));
+  }
+
+ private:
+  size_t Index(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x); }
+
+  // `under` and `over` mixed in the proportion part / whole of `over`.
+  static Colour Mix(Colour under, Colour over, int part, int whole) {
+    Colour mixed = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int a = static_cast<int>((under >> shift) & 0xFF);
+      const int b = static_cast<int>((over >> shift) & 0xFF);
+      const int channel = (a * (whole - part) + b * part + whole / 2) / whole;
+      mixed |= static_cast<Colour>(channel) << shift;
+    }
+    return mixed;
+  }
+
+  int width_;
+  int height_;
+  std::vector<Colour> pixels_;
+};
+
+constexpr int kButton = 16;
+
+// --- The button images, each on its own 16 x 16 canvas -------------------------
+
+// A fat arrow pointing left, or right when mirrored, with a light upper edge.
+Canvas Arrow(bool right) {
+  Canvas canvas(kButton, kButton);
+  const Polygon design = {{1, 8}, {8, 1}, {8, 5}, {15, 5}, {15, 11}, {8, 11}, {8, 15}};
+  Mask mask(kButton, kButton);
+  mask.Add(Place(design, {0, 0}, 1, right));
+  canvas.Paint(mask, kGreen, kDarkGreen);
+  // The light catches the upper slope of the head and the top of the shaft.
+  const auto column = [right](int x) { return right ? kButton - 1 - x : x; };
+  for (int i = 0; i < 5; ++i) canvas.Set(column(3 + i), 7 - i, kPaleGreen);
+  for (int x = 8; x < 14; ++x) canvas.Set(column(x), 6, kPaleGreen);
+  return canvas;
+}
+
+// An outline of headings: bullets and lines, the middle two indented.
+Canvas List() {
+  Canvas canvas(kButton, kButton);
+  struct Item {
+    int indent;
+    int y;
+  };
+  for (const Item item : {Item{0, 2}, Item{3, 6}, Item{3, 10}, Item{0, 14}}) {
+    canvas.FillRect(1 + item.indent, item.y - 1, 3, 3, kNavy);
+    canvas.Set(1 + item.indent, item.y - 1, kLetterBlue);
+    canvas.Line(6 + item.indent, item.y, 15, item.y, kInk);
+  }
+  return canvas;
+}
+
+// The letter Alef on a 16-unit design grid: the diagonal, the arm that rises
+// to the upper right and the leg that drops to the lower left with its foot.
+std::vector<Polygon> AlefDesign() {
+  return {
+      {{1, 1}, {4.5, 1}, {15, 14}, {11.5, 14}},                                 // diagonal
+      {{11, 1}, {14, 1}, {14, 2.5}, {10.5, 7.5}, {8, 7.5}, {11, 2.5}},           // arm
+      {{5, 7.5}, {7.5, 7.5}, {7, 12}, {7, 14}, {2, 14}, {2, 12}, {5, 12}},       // leg and foot
+  };
+}
+
+// A blue Alef, the letter that stands for choosing the font.
+Canvas Letter() {
+  Canvas canvas(kButton, kButton);
+  Mask letter(kButton, kButton);
+  for (const Polygon& piece : AlefDesign()) letter.Add(piece);
+  canvas.Paint(letter, kLetterBlue, kLetterBlue);
+  return canvas;
+}
+
+// Binoculars seen from the eyepieces: two dark barrels joined by a bridge,
+// big lenses at the bottom, in a box from (left, top), `height` rows tall,
+// each barrel `barrel` columns wide and `gap` columns between them.
+void DrawBinoculars(Canvas* canvas, int left, int top, int barrel, int gap, int height) {
+  const double eyepiece = std::round(height * 0.3);
+  const double radius = barrel / 2.0;         // the lens rim, across
+  const double rise = std::round(barrel * 0.5);  // and down
+  const double bottom = top + height;
+  Mask body(kButton, kButton);
+  Mask shine(kButton, kButton);
+  Mask lens(kButton, kButton);
+  Mask glint(kButton, kButton);
+  for (const int start : {left, left + barrel + gap}) {
+    const double x = start;
+    body.Add(Box(x + 1, top, x + barrel - 1, top + eyepiece));
+    body.Add(Box(x, top + eyepiece - 1, x + barrel, bottom - rise));
+    body.Add(Ellipse(x + radius, bottom - rise, radius, rise));
+    shine.Add(Box(x + 2, top + 1, x + 3, top + eyepiece - 1));    // light on the eyepiece
+    shine.Add(Box(x + 1, top + eyepiece, x + 2, bottom - rise - 1));  // and down the barrel
+    lens.Add(Ellipse(x + radius, bottom - rise, radius - 1, rise - 1));
+    glint.Add(Box(x + 2, bottom - rise - 1, x + 3, bottom - rise));
+  }
+  body.Add(Box(left + barrel - 1, top + eyepiece, left + barrel + gap + 1, top + eyepiece + 3));  // bridge
+  canvas->Paint(body, kBarrel, kInk);
+  canvas->Paint(shine, kBarrelLight, kBarrelLight);
+  canvas->Paint(lens, kLens, kLens);
+  canvas->Paint(glint, kLensShine, kLensShine);
+}
+
+Canvas Binoculars() {
+  Canvas canvas(kButton, kButton);
+  DrawBinoculars(&canvas, 1, 1, 6, 2, 15);
+  return canvas;
+}
+
+// Smaller binoculars at the lower left, with an arrow that swings over them
+// and comes down on their right: search again.
+Canvas BinocularsAgain() {
+  Canvas canvas(kButton, kButton);
+  DrawBinoculars(&canvas, 0, 6, 5, 1, 10);
+  Mask arrow(kButton, kButton);
+  AddCurvedArrow(&arrow, {8.5, 6.5}, 3, 6, 1, std::numbers::pi * 1.1, std::numbers::pi * 2, 3.5);
+  canvas.Paint(arrow, kGreen, kDarkGreen);
+  return canvas;
+}
+
+// The strip of button images, left to right in the order the toolbar uses.
+Canvas ToolbarStrip() {
+  const std::array<Canvas, 6> buttons = {Arrow(false), List(), Arrow(true), Letter(), Binoculars(), BinocularsAgain()};
+  Canvas strip(kButton * static_cast<int>(buttons.size()), kButton);
+  for (size_t i = 0; i < buttons.size(); ++i) strip.Paste(buttons[i], kButton * static_cast<int>(i), 0);
+  return strip;
+}
+
+// --- The program icon ------------------------------------------------------------------
+
+// A row of words from `right` leftwards (the text reads right to left), as
+// many as fit down to `left`, their lengths taken in turn from a fixed table
+// starting at `seed`. The last word is cut to fit, or left out when less
+// than a short word would remain.
+void Words(Canvas* canvas, int left, int right, int y, int height, int seed, Colour colour) {
+  static constexpr std::array<int, 11> kLengths = {7, 4, 9, 3, 6, 5, 8, 3, 10, 4, 6};
+  constexpr int kShortest = 3;
+  int x = right;
+  for (int i = seed; x - left >= kShortest; ++i) {
+    const int length = std::min(kLengths[static_cast<size_t>(i) % kLengths.size()], x - left);
+    canvas->FillRect(x - length, y, length, height, colour);
+    x -= length + 2;
+  }
+}
+
+// A page with a folded corner: the text at the top opens with a large blue
+// Alef, a thin red rule divides it from the commentary below, set smaller
+// in two columns on the pale blue-white ground.
+Canvas ProgramIcon() {
+  constexpr int kSize = 64;
+  Canvas canvas(kSize, kSize);
+  const Polygon page = {{17, 2}, {55, 2}, {55, 60}, {7, 60}, {7, 12}};
+  canvas.FillPolygon(Place(page, {3, 3}, 1), kShadow);
+  Mask sheet(kSize, kSize);
+  sheet.Add(page);
+  canvas.Paint(sheet, kPage, kPageEdge);
+  Mask fold(kSize, kSize);
+  fold.Add({{6.5, 12.5}, {17.5, 1.5}, {17.5, 12.5}});
+  canvas.Paint(fold, kFold, kPageEdge);
+
+  canvas.FillRect(8, 40, 46, 19, kCommentBackground);
+
+  // Lines beside the opening letter stop short of it, lines beside the
+  // folded corner start clear of it, and the paragraph's last line is short.
+  for (const Polygon& piece : AlefDesign()) canvas.SmoothPolygon(Place(piece, {37, 5}, 1.05), kLetterBlue);
+  for (int line = 0; line < 7; ++line) {
+    const int y = 7 + 4 * line;
+    const int right = y < 22 ? 35 : 51;
+    const int left = y < 14 ? 20 : line == 6 ? 30 : 11;
+    Words(&canvas, left, right, y, 2, line * 3, kText);
+  }
+  canvas.Line(11, 36, 51, 36, kRule);
+  for (int line = 0; line < 6; ++line) {
+    const int y = 42 + 3 * line;
+    Words(&canvas, 32, 51, y, 1, line * 5 + 1, kCommentText);
+    if (line < 5) Words(&canvas, line == 4 ? 18 : 11, 29, y, 1, line * 5 + 3, kCommentText);
+  }
+  return canvas;
+}
+
+// --- Output ----------------------------------------------------------------------
+
+BitmapPixels ToBitmap(const Canvas& canvas) {
+  return BitmapPixels{canvas.Width(), canvas.Height(), canvas.Pixels()};
+}
+
+// A C++ array definition of the bytes, 16 to a line, and its size.
+std::string ArraySource(const char* name, const std::vector<uint8_t>& bytes) {
+  std::string text = "const uint8_t " + std::string(name) + "[] = {";
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    text += i % 16 == 0 ? "\n   " : "";
+    char number[8];
+    std::snprintf(number, sizeof number, " %u,", unsigned{bytes[i]});
+    text += number;
+  }
+  text += "\n};\nconst uint32_t " + std::string(name) + "Size = " + std::to_string(bytes.size()) + "u;\n";
+  return text;
+}
+
+void AppendBig32(std::vector<uint8_t>* out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<uint8_t>(value >> shift));
+}
+
+uint32_t Crc32(const uint8_t* bytes, size_t size) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// One PNG chunk: length, type, data and the CRC of type and data.
+void AppendChunk(std::vector<uint8_t>* out, const char* type, const std::vector<uint8_t>& data) {
+  AppendBig32(out, static_cast<uint32_t>(data.size()));
+  const size_t start = out->size();
+  out->insert(out->end(), type, type + 4);
+  out->insert(out->end(), data.begin(), data.end());
+  AppendBig32(out, Crc32(out->data() + start, out->size() - start));
+}
+
+// The canvas as an RGBA PNG, the key colour fully transparent. The image
+// data is a zlib stream of stored deflate blocks: the icon is small, so
+// leaving it uncompressed keeps the writer short.
+std::vector<uint8_t> Png(const Canvas& canvas) {
+  std::vector<uint8_t> raw;
+  for (int y = 0; y < canvas.Height(); ++y) {
+    raw.push_back(0);  // filter: none
+    for (int x = 0; x < canvas.Width(); ++x) {
+      const Colour c = canvas.At(x, y);
+      for (int shift = 0; shift < 24; shift += 8) raw.push_back(static_cast<uint8_t>(c >> shift));
+      raw.push_back(c == kKey ? 0 : 255);
+    }
+  }
+  std::vector<uint8_t> zlib = {0x78, 0x01};
+  constexpr size_t kMaxStored = 65535;
+  size_t at = 0;
+  do {
+    const size_t size = std::min(kMaxStored, raw.size() - at);
+    const bool last = at + size == raw.size();
+    const auto length = static_cast<uint16_t>(size);
+    const auto complement = static_cast<uint16_t>(~length);
+    zlib.insert(zlib.end(), {static_cast<uint8_t>(last ? 1 : 0), static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                             static_cast<uint8_t>(complement), static_cast<uint8_t>(complement >> 8)});
+    zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + size));
+    at += size;
+  } while (at < raw.size());
+  uint32_t a = 1;
+  uint32_t b = 0;
+  for (uint8_t byte : raw) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  AppendBig32(&zlib, (b << 16) | a);
+
+  std::vector<uint8_t> header;
+  AppendBig32(&header, static_cast<uint32_t>(canvas.Width()));
+  AppendBig32(&header, static_cast<uint32_t>(canvas.Height()));
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits a channel, RGBA, deflate, filter method 0, not interlaced
+
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  AppendChunk(&png, "IHDR", header);
+  AppendChunk(&png, "IDAT", zlib);
+  AppendChunk(&png, "IEND", {});
+  return png;
+}
+
+// Writes the bytes to path; false, with a message, when that fails.
+bool WriteFile(const char* path, const void* bytes, size_t size) {
+  FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "quenzil-art: cannot create %s\n", path);
+    return false;
+  }
+  const bool written = std::fwrite(bytes, 1, size, file) == size;
+  if (std::fclose(file) != 0 || !written) {
+    std::fprintf(stderr, "quenzil-art: cannot write %s\n", path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: quenzil-art OUT.cpp OUT.png\n");
+    return 2;
+  }
+  std::string source =
+      "// Generated by quenzil-art; do not edit.\n"
+      "#include \"resources/art.h\"\n\n";
+  std::vector<uint8_t> png;
+  try {
+    const Canvas icon = ProgramIcon();
+    source += ArraySource("kToolbarBitmap", EncodeBitmap(ToBitmap(ToolbarStrip())));
+    source += "\n";
+    source += ArraySource("kProgramIcon", EncodeBitmap(ToBitmap(icon)));
+    png = Png(icon);
+  } catch (const std::logic_error& error) {
+    std::fprintf(stderr, "quenzil-art: %s\n", error.what());
+    return 1;
+  }
+  if (!WriteFile(argv[1], source.data(), source.size())) return 1;
+  if (!WriteFile(argv[2], png.data(), png.size())) return 1;
+  return 0;
 }

@@ -1,0 +1,349 @@
+// The bars on Qt: the command bar along the top of the window or the menu
+// bar along its bottom, each a strip of the menu's popups and the tool
+// buttons, with check marks kept by the program.
+//
+// The program owns every check mark: Qt's own toggling of a checkable item
+// on a click is undone before the command goes out, and the command then
+// sets the marks it wants. The shortcut texts after a tab in the item texts
+// are shown right-aligned by the menus and are registered with the window,
+// which matches them on every key press (platform/qt/window_qt.cpp).
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/qt/window_qt.h"
+#include "platform/resources.h"
+
+struct PlatformMenu {
+  PlatformBar* bar;
+  std::vector<const PopupResource*> popups;  // the items it holds
+};
+
+struct PlatformBar {
+  PlatformWindow* window = nullptr;
+  bool atBottom = false;
+  int32_t height = 0;
+  QPointer<QWidget> strip;  // the bar's widget, a child of the window's
+  QMenuBar* menus = nullptr;
+  QToolBar* tools = nullptr;
+  std::vector<MenuBarButton> buttons;  // a menu bar's, from its resource
+  // A menu bar: one per button (none for a popup its menu lacks); a command
+  // bar: one once a menu is inserted.
+  std::vector<std::unique_ptr<PlatformMenu>> menuRecords;
+  std::map<uint16_t, std::vector<QAction*>> items;  // the actions of each item id
+  std::set<uint16_t> checked;                       // the checked item ids of all its menus
+  std::vector<std::u16string> tooltips;
+  QImage images;  // the button strip
+  int32_t imageWidth = 0;
+  int32_t imageHeight = 0;
+  size_t buttonsAdded = 0;
+  bool destroyed = false;
+};
+
+namespace {
+
+std::vector<std::unique_ptr<PlatformBar>>& Bars() {
+  static std::vector<std::unique_ptr<PlatformBar>> bars;
+  return bars;
+}
+
+PlatformBar* LiveBar(BarHandle bar) {
+  if (!bar) return nullptr;
+  for (const auto& b : Bars()) {
+    if (b.get() == bar) return b->destroyed ? nullptr : b.get();
+  }
+  return nullptr;
+}
+
+PlatformMenu* LiveMenu(MenuHandle menu) {
+  if (!menu) return nullptr;
+  for (const auto& b : Bars()) {
+    if (b->destroyed) continue;
+    for (const auto& m : b->menuRecords) {
+      if (m.get() == menu) return m.get();
+    }
+  }
+  return nullptr;
+}
+
+bool Holds(const PlatformMenu* menu, uint16_t id) {
+  if (id == 0) return false;  // separators
+  for (const PopupResource* popup : menu->popups) {
+    for (const MenuItemResource& item : popup->items) {
+      if (item.id == id) return true;
+    }
+  }
+  return false;
+}
+
+// Shows the check marks the program set, whatever a click did to them.
+void ShowChecks(PlatformBar* bar, uint16_t id) {
+  const bool checked = bar->checked.contains(id);
+  for (QAction* action : bar->items[id]) {
+    action->setCheckable(true);
+    action->setChecked(checked);
+  }
+}
+
+void SendCommand(PlatformBar* bar, uint16_t id) {
+  for (const auto& [item, actions] : bar->items) {
+    if (!actions.empty() && actions.front()->isCheckable()) ShowChecks(bar, item);
+  }
+  SendNotice(bar->window, kNoticeCommand, id, 0);
+}
+
+// The popup of a menu as a Qt menu under title; its shortcut texts go to the
+// window's shortcut table.
+QMenu* BuildPopup(PlatformBar* bar, const PopupResource& popup, std::u16string_view title) {
+  auto* menu = new QMenu(ToQString(title), bar->menus);
+  for (const MenuItemResource& item : popup.items) {
+    if (item.id == 0) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* action = menu->addAction(ToQString(item.text));
+    const uint16_t id = item.id;
+    QObject::connect(action, &QAction::triggered, action, [bar, id] { SendCommand(bar, id); });
+    bar->items[id].push_back(action);
+    const size_t tab = item.text.find(u'\t');
+    if (tab == std::u16string_view::npos) continue;
+    const QKeySequence keys = QKeySequence::fromString(ToQString(item.text.substr(tab + 1)), QKeySequence::PortableText);
+    if (keys.count() == 1) bar->window->shortcuts.emplace_back(keys[0], id);
+  }
+  bar->menus->addMenu(menu);
+  return menu;
+}
+
+// A bar's widget: the popups' strip and the tool buttons side by side, of
+// the height the taller of the two needs.
+PlatformBar* MakeBar(PlatformWindow* window, bool atBottom) {
+  auto bar = std::make_unique<PlatformBar>();
+  bar->window = window;
+  bar->atBottom = atBottom;
+  auto* strip = new QWidget(window->widget.data());
+  strip->setAutoFillBackground(true);
+  strip->setFocusPolicy(Qt::NoFocus);
+  auto* layout = new QHBoxLayout(strip);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  bar->menus = new QMenuBar(strip);
+  bar->menus->setNativeMenuBar(false);
+  bar->tools = new QToolBar(strip);
+  bar->tools->setIconSize(QSize(16, 16));
+  bar->tools->setFloatable(false);
+  bar->tools->setMovable(false);
+  bar->tools->setFocusPolicy(Qt::NoFocus);
+  layout->addWidget(bar->menus);
+  layout->addWidget(bar->tools);
+  layout->addStretch(1);
+
+  // The height with a popup and a button in place, so that it is known
+  // before either is added.
+  QMenu* sampleMenu = bar->menus->addMenu(QStringLiteral("Go"));
+  QAction* sampleButton = bar->tools->addAction(QIcon(QPixmap(16, 16)), QString());
+  bar->height = std::max(bar->menus->sizeHint().height(), bar->tools->sizeHint().height());
+  bar->tools->removeAction(sampleButton);
+  delete sampleButton;
+  bar->menus->removeAction(sampleMenu->menuAction());
+  delete sampleMenu;
+  strip->setFixedHeight(bar->height);
+  strip->hide();
+  bar->strip = strip;
+
+  Bars().push_back(std::move(bar));
+  PlatformBar* made = Bars().back().get();
+  PlaceBars(window);
+  return made;
+}
+
+}  // namespace
+
+void PlaceBars(PlatformWindow* window) {
+  for (const auto& b : Bars()) {
+    if (b->destroyed || b->window != window || !b->strip) continue;
+    const int32_t y = b->atBottom ? window->clientHeight - b->height : 0;
+    b->strip->setGeometry(0, y, window->clientWidth, b->height);
+  }
+}
+
+void DestroyBarsOf(PlatformWindow* window) {
+  for (const auto& b : Bars()) {
+    if (b->window == window) DestroyBar(b.get());
+  }
+}
+
+BarHandle CreateMenuBar(WindowHandle window, uint16_t menuBarId) {
+  PlatformWindow* w = LiveWindow(window);
+  if (!w || !w->widget || w->parent) return nullptr;
+  const ResourceEntry* resource = FindResource(menuBarId, kResourceRcData);
+  if (!resource) return nullptr;
+  const std::optional<MenuBarResource> menuBar = ParseMenuBar({LoadResource(resource), SizeofResource(resource)});
+  if (!menuBar) return nullptr;
+  const MenuResource* menu = FindMenu(menuBar->menuId);
+  if (!menu) return nullptr;
+  PlatformBar* bar = MakeBar(w, true);
+  bar->buttons = menuBar->buttons;
+  for (const MenuBarButton& button : bar->buttons) {
+    std::unique_ptr<PlatformMenu> popup;
+    if (button.popup < menu->popups.size()) {
+      const PopupResource& resourcePopup = menu->popups[button.popup];
+      BuildPopup(bar, resourcePopup, LoadString(button.captionId));
+      popup = std::make_unique<PlatformMenu>(PlatformMenu{bar, {&resourcePopup}});
+    }
+    bar->menuRecords.push_back(std::move(popup));
+  }
+  return bar;
+}
+
+BarHandle CreateCommandBar(WindowHandle window, uint16_t) {
+  PlatformWindow* w = LiveWindow(window);
+  if (!w || !w->widget || w->parent) return nullptr;
+  return MakeBar(w, false);
+}
+
+bool InsertBarMenu(BarHandle bar, uint16_t menuId) {
+  PlatformBar* b = LiveBar(bar);
+  if (!b || b->atBottom) return false;
+  const MenuResource* menu = FindMenu(menuId);
+  if (!menu) return false;
+  if (b->menuRecords.empty()) b->menuRecords.push_back(std::make_unique<PlatformMenu>(PlatformMenu{b, {}}));
+  for (const PopupResource& popup : menu->popups) {
+    BuildPopup(b, popup, popup.title);
+    b->menuRecords.front()->popups.push_back(&popup);
+  }
+  return true;
+}
+
+void AddBarTooltips(BarHandle bar, std::span<const std::u16string_view> tooltips) {
+  if (PlatformBar* b = LiveBar(bar)) {
+    for (std::u16string_view tooltip : tooltips) b->tooltips.emplace_back(tooltip);
+  }
+}
+
+void AddBarBitmap(BarHandle bar, uint16_t bitmapId, int32_t images, int32_t imageWidth, int32_t imageHeight) {
+  PlatformBar* b = LiveBar(bar);
+  const ResourceEntry* entry = b ? FindResource(bitmapId, kResourceBitmap) : nullptr;
+  BitmapPixels pixels;
+  if (!entry || !DecodeBitmap({LoadResource(entry), SizeofResource(entry)}, &pixels)) return;
+  if (pixels.width < images * imageWidth || pixels.height < imageHeight) return;
+  b->images = BitmapImage(pixels);
+  b->imageWidth = imageWidth;
+  b->imageHeight = imageHeight;
+}
+
+void AddBarButtons(BarHandle bar, std::span<const ToolButton> buttons) {
+  PlatformBar* b = LiveBar(bar);
+  if (!b) return;
+  for (const ToolButton& button : buttons) {
+    QIcon icon;
+    if (!b->images.isNull() && (button.image + 1) * b->imageWidth <= b->images.width()) {
+      icon = QIcon(QPixmap::fromImage(b->images.copy(button.image * b->imageWidth, 0, b->imageWidth, b->imageHeight)));
+    }
+    // The tooltips start with the menu's, then one per button as added.
+    const size_t tip = ++b->buttonsAdded;
+    const QString tooltip = tip < b->tooltips.size() ? ToQString(b->tooltips[tip]) : QString();
+    QAction* action = b->tools->addAction(icon, tooltip);
+    action->setToolTip(tooltip);
+    const uint16_t command = button.command;
+    QObject::connect(action, &QAction::triggered, action, [b, command] { SendCommand(b, command); });
+    if (QWidget* widget = b->tools->widgetForAction(action)) widget->setFocusPolicy(Qt::NoFocus);
+  }
+}
+
+void AddBarCloseButton(BarHandle bar) {
+  PlatformBar* b = LiveBar(bar);
+  if (!b) return;
+  const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_TitleBarCloseButton);
+  QAction* action = b->tools->addAction(icon, QStringLiteral("Close"));
+  QObject::connect(action, &QAction::triggered, action, [b] { SendNotice(b->window, kNoticeClose, 0, 0); });
+  if (QWidget* widget = b->tools->widgetForAction(action)) widget->setFocusPolicy(Qt::NoFocus);
+}
+
+void ShowBar(BarHandle bar) {
+  if (PlatformBar* b = LiveBar(bar); b && b->strip) b->strip->show();
+}
+
+void DestroyBar(BarHandle bar) {
+  PlatformBar* b = LiveBar(bar);
+  if (!b) return;
+  b->destroyed = true;
+  b->items.clear();
+  b->window->shortcuts.clear();
+  // A command may destroy the bar from inside one of its own actions.
+  if (b->strip) b->strip->deleteLater();
+}
+
+int32_t BarHeight(BarHandle bar) {
+  const PlatformBar* b = LiveBar(bar);
+  return b ? b->height : 0;
+}
+
+MenuHandle BarMenu(BarHandle bar, uint16_t buttonId) {
+  const PlatformBar* b = LiveBar(bar);
+  if (!b) return nullptr;
+  if (!b->atBottom) return b->menuRecords.empty() ? nullptr : b->menuRecords.front().get();
+  for (size_t i = 0; i < b->buttons.size(); ++i) {
+    if (b->buttons[i].command == buttonId) return b->menuRecords[i].get();
+  }
+  return nullptr;
+}
+
+void CheckMenuItem(MenuHandle menu, uint16_t command, bool checked) {
+  PlatformMenu* m = LiveMenu(menu);
+  if (!m || !Holds(m, command)) return;
+  if (checked) {
+    m->bar->checked.insert(command);
+  } else {
+    m->bar->checked.erase(command);
+  }
+  ShowChecks(m->bar, command);
+}
+
+bool IsMenuItemChecked(MenuHandle menu, uint16_t command) {
+  const PlatformMenu* m = LiveMenu(menu);
+  return m && Holds(m, command) && m->bar->checked.contains(command);
+}
+
+void CheckMenuRadioItem(MenuHandle menu, uint16_t first, uint16_t last, uint16_t command) {
+  PlatformMenu* m = LiveMenu(menu);
+  if (!m) return;
+  PlatformBar* bar = m->bar;
+  // The items of the range show radio marks: one group, which the program
+  // checks; it may leave none checked.
+  QActionGroup* group = nullptr;
+  for (uint16_t id = first; id <= last && id >= first; ++id) {
+    if (!Holds(m, id)) continue;
+    for (QAction* action : bar->items[id]) {
+      if (!action->actionGroup()) {
+        if (!group) {
+          group = new QActionGroup(action->parent());
+          group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        }
+        group->addAction(action);
+      }
+    }
+    if (id == command) {
+      bar->checked.insert(id);
+    } else {
+      bar->checked.erase(id);
+    }
+    ShowChecks(bar, id);
+  }
+}

@@ -1,0 +1,85 @@
+#pragma once
+// What the Qt backend's window files share: the record behind a window
+// handle, the shortcut table of a top-level window, and the calls by which
+// the bars, the single instance and the window code reach each other.
+
+#include <QImage>
+#include <QKeyCombination>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/window.h"
+
+// A window: a top-level window (a widget that shows its kept surface), a
+// child control (a scroll bar), or the window of another start of the
+// program, which only the single-instance hand-over talks to.
+struct PlatformWindow {
+  std::u16string className;
+  std::u16string title;
+  NoticeProcedure procedure = nullptr;
+  BrushHandle brush = nullptr;   // the class's stock background brush
+  bool redrawOnResize = false;   // a change of size marks the whole window
+  PlatformWindow* parent = nullptr;
+  std::vector<PlatformWindow*> children;  // the live ones, in the order created
+  QPointer<QWidget> widget;      // a top-level one is owned by this record; a child by its parent
+  SurfaceHandle surface = nullptr;  // top-level windows: the kept surface of the client size
+  int32_t clientWidth = 0;       // the client size the window was last given
+  int32_t clientHeight = 0;
+  int32_t sentWidth = -1;        // the size the last kNoticeSize carried
+  int32_t sentHeight = -1;
+  Rect dirty{};                  // the part marked for kNoticePaint; empty when nothing is
+  bool erase = false;            // the mark asks for the background to be erased
+  bool destroying = false;       // kNoticeDestroy is on its way
+  bool destroyed = false;        // gone; the record stays so that stale handles are refused
+  bool remote = false;           // the window of another start
+  // Shortcuts shown in the menu texts of the window's bar: the key and the command.
+  std::vector<std::pair<QKeyCombination, uint16_t>> shortcuts;
+  // A scroll bar's settings as SetScrollInfo gave them last.
+  int32_t scrollPosition = 0;
+  int32_t trackPosition = 0;  // where the user dragged the thumb last
+
+  PlatformWindow() = default;
+  PlatformWindow(const PlatformWindow&) = delete;
+  PlatformWindow& operator=(const PlatformWindow&) = delete;
+  ~PlatformWindow();
+};
+
+// The live window a handle stands for in this run; nothing for another
+// start's window, a destroyed window or a handle the backend never gave.
+PlatformWindow* LiveWindow(WindowHandle window);
+
+// The record of a widget of this backend (a top-level window or a control).
+PlatformWindow* WindowOfWidget(const QWidget* widget);
+
+// Places the bars of a top-level window along its edges for its client size.
+void PlaceBars(PlatformWindow* window);
+// Destroys the bars of a window that is going.
+void DestroyBarsOf(PlatformWindow* window);
+
+// The single instance: starts answering later starts of the program for
+// window (its class and title are the same), and turns SIGTERM, SIGINT and
+// SIGHUP into kNoticeCloseReader to it. Stops when the window goes.
+void StartSingleInstance(PlatformWindow* window);
+void StopSingleInstance(PlatformWindow* window);
+// The window of another start of the program with that title, when one runs.
+WindowHandle FindRunningInstance(std::u16string_view title);
+// The window of another start found so far that is the active window; nothing when none is.
+WindowHandle ActiveRunningInstance();
+// Hands a command to the other start's window; true once it took it.
+bool SendRunningInstanceCommand(WindowHandle window, uint16_t command);
+// Brings the other start's window to the front.
+void RaiseRunningInstance(WindowHandle window);
+
+// The QString of a UTF-16 view.
+QString ToQString(std::u16string_view text);
+
+// The colour that pictures of bars and icons leave transparent.
+constexpr Colour kTransparentKey = 0xFF00FF;
+// A picture as an image with an alpha channel, the key colour transparent.
+QImage BitmapImage(const BitmapPixels& pixels);

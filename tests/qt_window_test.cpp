@@ -1,0 +1,238 @@
+// The window services on Qt, offscreen: the notices a window gets for Qt's
+// events, the shortcuts of the menu under any keyboard layout, the program's
+// own check marks, scroll bars that show what they were given, painting only
+// what is marked, and the order of posted notices and the quit request.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/qt/window_qt.h"
+#include "platform/window.h"
+
+namespace {
+
+struct Notice {
+  uint32_t notice;
+  uintptr_t wParam;
+  intptr_t lParam;
+};
+
+std::vector<Notice> notices;
+// What the procedure does on a scroll request: nothing, or set the bar to
+// the position asked for, as the reader does.
+bool followScroll = false;
+
+intptr_t Recording(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
+  notices.push_back({notice, wParam, lParam});
+  if (notice == kNoticeVerticalScroll && followScroll) {
+    const auto bar = reinterpret_cast<WindowHandle>(lParam);
+    SetScrollInfo(bar, 0, 50, 0, static_cast<int16_t>(wParam >> 16), true);
+  }
+  return DefaultProcedure(window, notice, wParam, lParam);
+}
+
+std::vector<Notice> Of(uint32_t kind) {
+  std::vector<Notice> found;
+  for (const Notice& n : notices) {
+    if (n.notice == kind) found.push_back(n);
+  }
+  return found;
+}
+
+class QtWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterWindowClass({u"QtWindowTest", Recording, 0, kWhiteBrush, true});
+    notices.clear();
+    followScroll = false;
+    window_ = CreateWindow(u"QtWindowTest", u"A test window", 0, {10, 10, 310, 410}, nullptr, 0);
+    ASSERT_NE(window_, nullptr);
+  }
+  void TearDown() override { DestroyWindow(window_); }
+
+  QWidget* Widget() const { return LiveWindow(window_)->widget; }
+
+  WindowHandle window_ = nullptr;
+};
+
+TEST_F(QtWindow, IsCreatedThenSizedAndFollowsResizes) {
+  ASSERT_GE(notices.size(), 2u);
+  EXPECT_EQ(notices[0].notice, kNoticeCreate);
+  EXPECT_EQ(notices[1].notice, kNoticeSize);
+  EXPECT_EQ(notices[1].lParam, 300 | 400 << 16);
+  const Rect client = GetClientRect(window_);
+  EXPECT_EQ(client.right, 300);
+  EXPECT_EQ(client.bottom, 400);
+
+  notices.clear();
+  Widget()->resize(320, 200);
+  QApplication::sendPostedEvents();
+  MoveWindow(window_, {10, 10, 330, 210}, false);  // the size it has: no notice
+  const std::vector<Notice> sizes = Of(kNoticeSize);
+  ASSERT_EQ(sizes.size(), 1u);
+  EXPECT_EQ(sizes[0].lParam, 320 | 200 << 16);
+  SurfaceHandle surface = GetWindowSurface(window_);
+  EXPECT_EQ(GetPixel(surface, 319, 199), kWhite);
+  EXPECT_EQ(GetPixel(surface, 320, 199), kNoPixel);
+  ReleaseWindowSurface(window_, surface);
+}
+
+TEST_F(QtWindow, PaintsOnlyWhatIsMarked) {
+  ShowWindow(window_, kShowNormal);
+  UpdateWindow(window_);
+  EXPECT_EQ(Of(kNoticePaint).size(), 1u);
+  UpdateWindow(window_);  // nothing marked since
+  EXPECT_EQ(Of(kNoticePaint).size(), 1u);
+  const Rect part = {0, 0, 10, 10};
+  InvalidateRect(window_, &part, false);
+  UpdateWindow(window_);
+  EXPECT_EQ(Of(kNoticePaint).size(), 2u);
+}
+
+// A key press as a keyboard layout reports it: Qt's key, the key's X
+// keycode and what it types.
+struct KeyCase {
+  const char* name;
+  int key;
+  Qt::KeyboardModifiers modifiers;
+  quint32 scanCode;
+  const char16_t* text;
+  uint32_t notice;  // what the window gets
+  uintptr_t wParam;
+};
+
+class QtWindowKeys : public QtWindow, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(QtWindowKeys, ReachTheWindowAsCommandsOrKeys) {
+  BarHandle bar = CreateCommandBar(window_, 1);
+  ASSERT_TRUE(InsertBarMenu(bar, 102));
+  notices.clear();
+  const KeyCase& c = GetParam();
+  QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0, QString::fromUtf16(c.text));
+  QApplication::sendEvent(Widget(), &press);
+  ASSERT_EQ(notices.size(), 1u) << c.name;
+  EXPECT_EQ(notices[0].notice, c.notice) << c.name;
+  EXPECT_EQ(notices[0].wParam, c.wParam) << c.name;
+}
+
+constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, QtWindowKeys,
+    ::testing::Values(
+        KeyCase{"us ctrl+q", Qt::Key_Q, kCtrl, 24, u"\x11", kNoticeCommand, 40005},
+        // Under the Hebrew layout the Q key types "/", the E key qoph and the D key gimel.
+        KeyCase{"hebrew ctrl+q", Qt::Key_Slash, kCtrl, 24, u"/", kNoticeCommand, 40005},
+        KeyCase{"hebrew ctrl+e", 0x5E7, kCtrl, 26, u"\u05E7", kNoticeCommand, 40009},
+        KeyCase{"hebrew ctrl+d", 0x5D2, kCtrl, 40, u"\u05D2", kNoticeCommand, 119},
+        KeyCase{"hebrew ctrl+c", 0x5D1, kCtrl, 54, u"\u05D1", kNoticeCommand, 40007},
+        // A Latin layout keeps its letters: the A of a French layout sits on the Q key.
+        KeyCase{"french ctrl+a", Qt::Key_A, kCtrl, 24, u"\x01", kNoticeKeyDown, 0x41},
+        KeyCase{"alt+f3", Qt::Key_F3, Qt::AltModifier, 69, u"", kNoticeCommand, 116},
+        KeyCase{"f3", Qt::Key_F3, kNone, 69, u"", kNoticeCommand, 117},
+        KeyCase{"ctrl+shift+q is no shortcut", Qt::Key_Q, kCtrl | Qt::ShiftModifier, 24, u"", kNoticeKeyDown, 0x51},
+        KeyCase{"f1", Qt::Key_F1, kNone, 67, u"", kNoticeHelp, 0},
+        KeyCase{"right", Qt::Key_Right, kNone, 114, u"", kNoticeKeyDown, kKeyRight},
+        KeyCase{"page down", Qt::Key_PageDown, kNone, 117, u"", kNoticeKeyDown, kKeyPageDown},
+        KeyCase{"enter", Qt::Key_Enter, kNone, 104, u"\r", kNoticeKeyDown, kKeyReturn}));
+
+TEST_F(QtWindow, MenuShowsTheShortcutTextsAndTheProgramKeepsTheChecks) {
+  BarHandle bar = CreateCommandBar(window_, 1);
+  ASSERT_TRUE(InsertBarMenu(bar, 102));
+  MenuHandle menu = BarMenu(bar, 40001);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(BarMenu(bar, 40003), menu);  // the command bar's one menu
+
+  auto* menuBar = LiveWindow(window_)->widget->findChild<QMenuBar*>();
+  ASSERT_NE(menuBar, nullptr);
+  const QList<QAction*> popups = menuBar->actions();
+  ASSERT_EQ(popups.size(), 2);
+  EXPECT_EQ(popups[0]->text(), QStringLiteral("&Go"));
+  EXPECT_EQ(popups[1]->text(), QStringLiteral("&Tamrel"));
+  QAction* reverse = nullptr;
+  QStringList texts;
+  for (QAction* a : popups[0]->menu()->actions()) {
+    texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    if (a->text() == QStringLiteral("Re&verse")) reverse = a;
+  }
+  EXPECT_EQ(texts.join(QLatin1Char('|')),
+            QStringLiteral("&About|Check For &Updates|-|F&ont\tCtrl+F|Re&verse|-|&Index\tCtrl+D|&Bookmark|"
+                           "&Previous Article|&Next Article|-|&Search\tAlt+F3|Search A&gain\tF3|-|&Copy\tCtrl+C|"
+                           "&Append to ClipBoard\tCtrl+E|-|E&xit\tCtrl+Q"));
+  ASSERT_NE(reverse, nullptr);
+
+  CheckMenuItem(menu, 122, false);
+  notices.clear();
+  reverse->trigger();  // Qt would check it; the program did not
+  ASSERT_EQ(Of(kNoticeCommand).size(), 1u);
+  EXPECT_EQ(Of(kNoticeCommand)[0].wParam, 122u);
+  EXPECT_FALSE(reverse->isChecked());
+  EXPECT_FALSE(IsMenuItemChecked(menu, 122));
+  CheckMenuItem(menu, 122, true);
+  EXPECT_TRUE(reverse->isChecked());
+
+  CheckMenuRadioItem(menu, 401, 434, 412);
+  CheckMenuRadioItem(menu, 401, 434, 401);
+  EXPECT_TRUE(IsMenuItemChecked(menu, 401));
+  EXPECT_FALSE(IsMenuItemChecked(menu, 412));
+  EXPECT_FALSE(IsMenuItemChecked(menu, 122 + 1000));  // an id the menu lacks
+}
+
+TEST_F(QtWindow, ScrollBarTellsItsParentAndShowsWhatItWasGiven) {
+  WindowHandle handle = CreateScrollBar(window_, u"Bar", {290, 0, 290, 0});
+  ASSERT_NE(handle, nullptr);
+  auto* bar = qobject_cast<QScrollBar*>(LiveWindow(handle)->widget.data());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->width(), GetSystemMetric(kMetricVerticalScrollWidth));
+  SetScrollInfo(handle, 0, 50, 0, 10, true);
+  notices.clear();
+
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+  bar->setSliderPosition(30);  // a drag of the thumb
+  const std::vector<Notice> scrolls = Of(kNoticeVerticalScroll);
+  ASSERT_EQ(scrolls.size(), 3u);
+  EXPECT_EQ(scrolls[0].wParam, kScrollLineDown);
+  EXPECT_EQ(scrolls[0].lParam, reinterpret_cast<intptr_t>(handle));
+  EXPECT_EQ(scrolls[1].wParam, kScrollPageUp);
+  EXPECT_EQ(scrolls[2].wParam, kScrollThumbTrack | 30u << 16);
+  EXPECT_EQ(bar->value(), 10);  // the parent set nothing
+
+  followScroll = true;
+  bar->setSliderPosition(42);
+  EXPECT_EQ(bar->value(), 42);
+}
+
+TEST_F(QtWindow, PostedNoticesComeBeforeALaterQuit) {
+  PostNotice(window_, 0x0400, 1, 0);
+  PostQuit(7);
+  PostNotice(window_, 0x0400, 2, 0);
+  EXPECT_EQ(RunMessageLoop(), 7);
+  const std::vector<Notice> posted = Of(0x0400);
+  ASSERT_GE(posted.size(), 1u);
+  EXPECT_EQ(posted[0].wParam, 1u);
+  QApplication::sendPostedEvents();  // what stayed queued
+}
+
+TEST_F(QtWindow, StaleHandlesAreRefused) {
+  WindowHandle bar = CreateScrollBar(window_, u"Bar", {0, 0, 0, 0});
+  DestroyWindow(window_);
+  EXPECT_EQ(LiveWindow(window_), nullptr);
+  EXPECT_EQ(LiveWindow(bar), nullptr);  // children go with their parent
+  EXPECT_EQ(GetWindowSurface(window_), nullptr);
+  EXPECT_FALSE(PostNotice(window_, 0x0400, 0, 0));
+  EXPECT_EQ(Of(kNoticeDestroy).size(), 1u);
+  DestroyWindow(window_);  // a second time does nothing
+  EXPECT_EQ(Of(kNoticeDestroy).size(), 1u);
+}
+
+}  // namespace
