@@ -6,12 +6,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
 
+#include <cctype>
 #include <cstdint>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/qt/window_qt.h"
@@ -109,6 +113,8 @@ struct KeyCase {
   uintptr_t wParam;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class QtWindowKeys : public QtWindow, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(QtWindowKeys, ReachTheWindowAsCommandsOrKeys) {
@@ -116,8 +122,11 @@ TEST_P(QtWindowKeys, ReachTheWindowAsCommandsOrKeys) {
   ASSERT_TRUE(InsertBarMenu(bar, 102));
   notices.clear();
   const KeyCase& c = GetParam();
-  QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0, QString::fromUtf16(c.text));
-  QApplication::sendEvent(Widget(), &press);
+  // A keyboard of the test's own: Qt's default one would outlive the application.
+  const QInputDevice keyboard(QStringLiteral("Test keyboard"), 1, QInputDevice::DeviceType::Keyboard);
+  QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0, QString::fromUtf16(c.text), false, 1,
+                  &keyboard);
+  HandleKeyPress(LiveWindow(window_), &press);
   ASSERT_EQ(notices.size(), 1u) << c.name;
   EXPECT_EQ(notices[0].notice, c.notice) << c.name;
   EXPECT_EQ(notices[0].wParam, c.wParam) << c.name;
@@ -143,7 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"f1", Qt::Key_F1, kNone, 67, u"", kNoticeHelp, 0},
         KeyCase{"right", Qt::Key_Right, kNone, 114, u"", kNoticeKeyDown, kKeyRight},
         KeyCase{"page down", Qt::Key_PageDown, kNone, 117, u"", kNoticeKeyDown, kKeyPageDown},
-        KeyCase{"enter", Qt::Key_Enter, kNone, 104, u"\r", kNoticeKeyDown, kKeyReturn}));
+        KeyCase{"enter", Qt::Key_Enter, kNone, 104, u"\r", kNoticeKeyDown, kKeyReturn}),
+    [](const ::testing::TestParamInfo<KeyCase>& param) {
+      std::string name = param.param.name;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
 
 TEST_F(QtWindow, MenuShowsTheShortcutTextsAndTheProgramKeepsTheChecks) {
   BarHandle bar = CreateCommandBar(window_, 1);

@@ -1,5 +1,5 @@
 // The single instance on Qt: the window whose class and title are the same
-// answers later starts of the program on a per-user local socket named after
+// answers later starts of the program on a per-user Unix socket named after
 // its title, and SIGTERM, SIGINT and SIGHUP reach it as the request to close.
 //
 // A later start connects and asks, one line each way:
@@ -7,21 +7,26 @@
 //   "active"     -> "1"/"0"  whether its main window is the active window
 //   "command N"  -> "0"      command N is queued for the main window
 //   "raise"      -> "0"      the main window is brought to the front
-// A socket left behind by a run that was killed answers nothing; the next
-// start removes it and listens in its place.
+// A socket left behind by a run that was killed refuses connections; the
+// next start removes it and listens in its place. Plain sockets and a
+// notifier keep Qt's network library out of the program's start-up.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QString>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -43,12 +48,14 @@ void OnCloseSignal(int) {
 
 struct Instance {
   PlatformWindow* window = nullptr;  // the running reader's window, in this start
-  std::unique_ptr<QLocalServer> server;
+  int listening = -1;                // the socket later starts connect to
+  std::string listeningPath;
+  std::unique_ptr<QSocketNotifier> connections;
   std::unique_ptr<QSocketNotifier> closeSignals;
   int pipe[2] = {-1, -1};
   // The windows of other starts found, each standing for the socket it answers on.
   std::vector<std::unique_ptr<PlatformWindow>> remotes;
-  std::vector<QString> remotePaths;
+  std::vector<std::string> remotePaths;
 };
 
 Instance& TheInstance() {
@@ -58,24 +65,61 @@ Instance& TheInstance() {
 
 // The socket of the single instance of that title for this user: in the
 // user's runtime folder, else the temporary folder.
-QString SocketPath(std::u16string_view title) {
+std::string SocketPath(std::u16string_view title) {
   QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
   if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::tempPath();
-  return QStringLiteral("%1/%2-%3.instance").arg(folder, ToQString(title)).arg(getuid());
+  const QString name = QStringLiteral("%1-%2.instance").arg(ToQString(title)).arg(getuid());
+  std::string path = QDir(folder).filePath(name).toStdString();
+  if (path.size() >= sizeof(sockaddr_un::sun_path)) path = QDir(QDir::tempPath()).filePath(name).toStdString();
+  return path;
+}
+
+bool AddressOf(const std::string& path, sockaddr_un* address) {
+  if (path.size() >= sizeof address->sun_path) return false;
+  *address = {};
+  address->sun_family = AF_UNIX;
+  std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+// Reads one line from a socket, waiting at most timeout in all; nothing on
+// a timeout, an error or an end before the line did.
+std::optional<QByteArray> ReadLine(int fd, int timeout) {
+  QByteArray line;
+  while (!line.contains('\n')) {
+    pollfd waiting = {fd, POLLIN, 0};
+    if (poll(&waiting, 1, timeout) <= 0 || line.size() > 256) return std::nullopt;
+    char bytes[64];
+    const ssize_t got = read(fd, bytes, sizeof bytes);
+    if (got <= 0) return std::nullopt;
+    line.append(bytes, got);
+  }
+  return line.left(line.indexOf('\n')).trimmed();
+}
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = send(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), MSG_NOSIGNAL);
+    if (wrote <= 0) return false;
+    done += wrote;
+  }
+  return true;
 }
 
 // One request to the running instance at path and its answer; nothing when
 // no instance answers.
-std::optional<QByteArray> Ask(const QString& path, const QByteArray& request) {
-  QLocalSocket socket;
-  socket.connectToServer(path);
-  if (!socket.waitForConnected(kAnswerMilliseconds)) return std::nullopt;
-  socket.write(request + '\n');
-  if (!socket.waitForBytesWritten(kAnswerMilliseconds)) return std::nullopt;
-  while (!socket.canReadLine()) {
-    if (!socket.waitForReadyRead(kAnswerMilliseconds)) return std::nullopt;
+std::optional<QByteArray> Ask(const std::string& path, const QByteArray& request) {
+  sockaddr_un address;
+  if (!AddressOf(path, &address)) return std::nullopt;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  std::optional<QByteArray> answer;
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && WriteAll(fd, request + '\n')) {
+    answer = ReadLine(fd, kAnswerMilliseconds);
   }
-  return socket.readLine().trimmed();
+  close(fd);
+  return answer;
 }
 
 std::optional<QByteArray> AskRemote(WindowHandle window, const QByteArray& request) {
@@ -104,11 +148,36 @@ QByteArray Answer(const QByteArray& request) {
   return "?";
 }
 
-void Serve(QLocalSocket* socket) {
-  while (socket->canReadLine()) {
-    socket->write(Answer(socket->readLine().trimmed()) + '\n');
-    socket->flush();
+// Answers the later starts waiting to be heard, one line each.
+void AnswerConnections() {
+  Instance& in = TheInstance();
+  for (;;) {
+    const int fd = accept4(in.listening, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    if (const std::optional<QByteArray> request = ReadLine(fd, kAnswerMilliseconds / 4)) {
+      WriteAll(fd, Answer(*request) + '\n');
+    }
+    close(fd);
   }
+}
+
+// Listens at path, taking over a socket that nobody answers any more.
+int Listen(const std::string& path) {
+  sockaddr_un address;
+  if (!AddressOf(path, &address)) return -1;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  const auto* at = reinterpret_cast<const sockaddr*>(&address);
+  bool bound = bind(fd, at, sizeof address) == 0;
+  if (!bound && errno == EADDRINUSE && !Ask(path, "ping")) {
+    unlink(path.c_str());
+    bound = bind(fd, at, sizeof address) == 0;
+  }
+  if (!bound || chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || listen(fd, 8) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 void ListenForSignals(Instance& in) {
@@ -135,20 +204,12 @@ void StartSingleInstance(PlatformWindow* window) {
   Instance& in = TheInstance();
   if (LiveWindow(in.window)) return;
   in.window = window;
-  const QString path = SocketPath(window->title);
-  in.server = std::make_unique<QLocalServer>();
-  in.server->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!in.server->listen(path) && !Ask(path, "ping")) {
-    QLocalServer::removeServer(path);
-    in.server->listen(path);
+  in.listeningPath = SocketPath(window->title);
+  in.listening = Listen(in.listeningPath);
+  if (in.listening >= 0) {
+    in.connections = std::make_unique<QSocketNotifier>(in.listening, QSocketNotifier::Read);
+    QObject::connect(in.connections.get(), &QSocketNotifier::activated, [] { AnswerConnections(); });
   }
-  QObject::connect(in.server.get(), &QLocalServer::newConnection, [] {
-    QLocalServer* server = TheInstance().server.get();
-    while (QLocalSocket* socket = server->nextPendingConnection()) {
-      QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] { Serve(socket); });
-      QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    }
-  });
   ListenForSignals(in);
 }
 
@@ -156,12 +217,17 @@ void StopSingleInstance(PlatformWindow* window) {
   Instance& in = TheInstance();
   if (in.window != window) return;
   in.window = nullptr;
-  in.server.reset();  // closes the socket and removes its file
+  in.connections.reset();
   in.closeSignals.reset();
+  if (in.listening >= 0) {
+    close(in.listening);
+    unlink(in.listeningPath.c_str());
+    in.listening = -1;
+  }
 }
 
 WindowHandle FindRunningInstance(std::u16string_view title) {
-  const QString path = SocketPath(title);
+  const std::string path = SocketPath(title);
   if (Ask(path, "ping") != QByteArray("pong")) return nullptr;
   Instance& in = TheInstance();
   for (size_t i = 0; i < in.remotes.size(); ++i) {

@@ -217,25 +217,6 @@ uint32_t KeyCode(int key) {
   return 0;
 }
 
-// A key press in a top-level window: a shortcut of its menu becomes the
-// item's command, F1 the help notice, and any other key kNoticeKeyDown.
-void HandleKeyPress(PlatformWindow* w, QKeyEvent* event) {
-  constexpr Qt::KeyboardModifiers kShortcutModifiers =
-      Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-  const QKeyCombination combination(event->modifiers() & kShortcutModifiers, ShortcutKey(event));
-  for (const auto& [shortcut, command] : w->shortcuts) {
-    if (shortcut == combination) {
-      SendNotice(w, kNoticeCommand, command, 0);
-      return;
-    }
-  }
-  if (event->key() == Qt::Key_F1) {
-    SendNotice(w, kNoticeHelp, 0, 0);
-    return;
-  }
-  if (const uint32_t code = KeyCode(event->key())) SendNotice(w, kNoticeKeyDown, code, 0);
-}
-
 // The start-up benchmark's run (QUENZIL_FIRST_FRAME_EXIT set) ends at the
 // first frame on the screen, after reporting the resident memory then.
 void EndAtFirstFrameIfAsked() {
@@ -377,6 +358,25 @@ QImage BitmapImage(const BitmapPixels& pixels) {
 
 QString ToQString(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A key press in a top-level window: a shortcut of its menu becomes the
+// item's command, F1 the help notice, and any other key kNoticeKeyDown.
+void HandleKeyPress(PlatformWindow* w, const QKeyEvent* event) {
+  constexpr Qt::KeyboardModifiers kShortcutModifiers =
+      Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+  const QKeyCombination combination(event->modifiers() & kShortcutModifiers, ShortcutKey(event));
+  for (const auto& [shortcut, command] : w->shortcuts) {
+    if (shortcut == combination) {
+      SendNotice(w, kNoticeCommand, command, 0);
+      return;
+    }
+  }
+  if (event->key() == Qt::Key_F1) {
+    SendNotice(w, kNoticeHelp, 0, 0);
+    return;
+  }
+  if (const uint32_t code = KeyCode(event->key())) SendNotice(w, kNoticeKeyDown, code, 0);
 }
 
 // --- Windows ------------------------------------------------------------------------------

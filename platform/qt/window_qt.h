@@ -4,6 +4,7 @@
 // the bars, the single instance and the window code reach each other.
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QKeyCombination>
 #include <QPointer>
 #include <QWidget>
@@ -75,6 +76,10 @@ WindowHandle ActiveRunningInstance();
 bool SendRunningInstanceCommand(WindowHandle window, uint16_t command);
 // Brings the other start's window to the front.
 void RaiseRunningInstance(WindowHandle window);
+
+// A key press in a top-level window: a shortcut of its menu becomes the
+// item's command, F1 the help notice, and any other key kNoticeKeyDown.
+void HandleKeyPress(PlatformWindow* window, const QKeyEvent* event);
 
 // The QString of a UTF-16 view.
 QString ToQString(std::u16string_view text);

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The real reader in a real X server (Xvfb), driven by xdotool as a user
+# drives it, each case with a fresh settings folder:
+#   - Right, Right, Page Down, Ctrl+Q: page 5 and its position are saved, and
+#     the next start comes back to them;
+#   - SIGTERM saves as Exit does;
+#   - a second start hands over, exits 0 and makes no second window;
+#   - SIGKILL leaves the earlier settings file whole;
+#   - under a Hebrew keyboard layout, Right and Ctrl+Q still act (where the
+#     X server lets the layout change).
+#   e2e_test.sh QUENZIL
+set -euo pipefail
+quenzil=$1
+work=$(mktemp -d)
+xvfb_pid=
+reader_pid=
+cleanup() {
+  [ -n "$reader_pid" ] && kill -KILL "$reader_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A display of our own: the first free number from 70.
+display=70
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool getdisplaygeometry >/dev/null || fail "Xvfb did not start"
+unset QT_QPA_PLATFORM
+# Under the sanitizers the headless tests look for leaks; here Qt's own
+# lifelong allocations would drown them.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+registry() { echo "$XDG_CONFIG_HOME/Brantholm/registry.reg"; }
+value() { grep -a "^\"$1\"=" "$(registry)" | head -1 | cut -d= -f2- | tr -d '\r'; }
+
+fresh_settings() {
+  export XDG_CONFIG_HOME="$work/config-$1"
+  mkdir -p "$XDG_CONFIG_HOME"
+}
+
+windows() { xdotool search --onlyvisible --name '^Quenzil$' 2>/dev/null | wc -l; }
+
+# Starts the reader and gives its window the keyboard.
+start_reader() {
+  "$quenzil" >>"$work/reader.log" 2>&1 &
+  reader_pid=$!
+  local wid=
+  for _ in $(seq 200); do
+    wid=$(xdotool search --onlyvisible --name '^Quenzil$' 2>/dev/null | head -1) && [ -n "$wid" ] && break
+    sleep 0.05
+  done
+  [ -n "$wid" ] || fail "no reader window appeared"
+  xdotool windowfocus --sync "$wid"
+  sleep 0.3  # the first frame
+}
+
+# Waits for the reader to end and checks its exit status.
+wait_reader() {
+  local expected=$1 status=0
+  for _ in $(seq 200); do kill -0 "$reader_pid" 2>/dev/null || break; sleep 0.05; done
+  kill -0 "$reader_pid" 2>/dev/null && fail "the reader did not end"
+  wait "$reader_pid" || status=$?
+  reader_pid=
+  [ "$status" = "$expected" ] || fail "exit status $status, expected $expected"
+}
+
+keys() { for k in "$@"; do xdotool key --delay 60 "$k"; sleep 0.1; done; }
+
+expect_page_five_saved() {
+  [ "$(value Lesson)" = "dword:00000005" ] || fail "Lesson is $(value Lesson)"
+  local position
+  position=$(value LastPosition)
+  [ -n "$position" ] && [ "$position" != "dword:00000000" ] || fail "LastPosition is '$position'"
+}
+
+echo "case: keys, Ctrl+Q and a new start"
+fresh_settings keys
+start_reader
+keys Right Right Next ctrl+q
+wait_reader 0
+expect_page_five_saved
+position=$(value LastPosition)
+start_reader
+keys ctrl+q
+wait_reader 0
+[ "$(value Lesson)" = "dword:00000005" ] || fail "page 5 not shown again"
+[ "$(value LastPosition)" = "$position" ] || fail "position $(value LastPosition), expected $position"
+
+echo "case: SIGTERM"
+fresh_settings term
+start_reader
+keys Right Right Next
+kill -TERM "$reader_pid"
+wait_reader 0
+expect_page_five_saved
+
+echo "case: a second start"
+fresh_settings second
+start_reader
+status=0
+timeout 10 "$quenzil" >>"$work/reader.log" 2>&1 || status=$?
+[ "$status" = 0 ] || fail "the second start exited with $status"
+sleep 0.3
+[ "$(windows)" = 1 ] || fail "$(windows) reader windows"
+keys ctrl+q
+wait_reader 0
+
+echo "case: SIGKILL"
+fresh_settings kill
+start_reader
+keys Right ctrl+q
+wait_reader 0
+cp "$(registry)" "$work/before.reg"
+start_reader
+keys Right Right
+kill -KILL "$reader_pid"
+wait_reader 137
+cmp -s "$(registry)" "$work/before.reg" || fail "the settings file changed"
+[ "$(value Lesson)" = "dword:00000003" ] || fail "the settings file is not readable"
+
+echo "case: a Hebrew keyboard layout"
+# The Hebrew group first, so it is the active one. Under it the Q key types
+# "/", and "/" is on no other key of that group.
+setxkbmap -layout il,us
+if xkbcomp "$DISPLAY" - 2>/dev/null | grep -q hebrew_qoph; then
+  fresh_settings hebrew
+  start_reader
+  keys Right ctrl+slash
+  wait_reader 0
+  setxkbmap -layout us
+  [ "$(value Lesson)" = "dword:00000003" ] || fail "Lesson is $(value Lesson) under the Hebrew layout"
+else
+  # Some X servers keep the keymap they started with; the key mapping is
+  # then covered by the offscreen tests of the Qt backend alone.
+  echo "SKIPPED: this X server does not take another keyboard layout"
+fi
+
+echo "all cases passed"
