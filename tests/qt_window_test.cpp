@@ -9,8 +9,8 @@
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMenuBar>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include <cctype>
 #include <cstdint>
@@ -168,9 +168,10 @@ TEST_F(QtWindow, MenuShowsTheShortcutTextsAndTheProgramKeepsTheChecks) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(BarMenu(bar, 40003), menu);  // the command bar's one menu
 
-  auto* menuBar = LiveWindow(window_)->widget->findChild<QMenuBar*>();
-  ASSERT_NE(menuBar, nullptr);
-  const QList<QAction*> popups = menuBar->actions();
+  QList<QToolButton*> popups;
+  for (QToolButton* button : LiveWindow(window_)->widget->findChildren<QToolButton*>()) {
+    if (button->menu()) popups.append(button);
+  }
   ASSERT_EQ(popups.size(), 2);
   EXPECT_EQ(popups[0]->text(), QStringLiteral("&Go"));
   EXPECT_EQ(popups[1]->text(), QStringLiteral("&Tamrel"));

@@ -1,6 +1,8 @@
 // The bars on Qt: the command bar along the top of the window or the menu
-// bar along its bottom, each a strip of the menu's popups and the tool
-// buttons, with check marks kept by the program.
+// bar along its bottom, each a strip of buttons: one per popup of the menu,
+// which opens it, then the tool buttons, with check marks kept by the
+// program. Plain buttons in a row cost the start-up less than a menu bar
+// and a tool bar would.
 //
 // The program owns every check mark: Qt's own toggling of a checkable item
 // on a click is undone before the command goes out, and the command then
@@ -14,10 +16,8 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPixmap>
 #include <QStyle>
-#include <QToolBar>
 #include <QToolButton>
 
 #include <map>
@@ -41,8 +41,7 @@ struct PlatformBar {
   bool atBottom = false;
   int32_t height = 0;
   QPointer<QWidget> strip;  // the bar's widget, a child of the window's
-  QMenuBar* menus = nullptr;
-  QToolBar* tools = nullptr;
+  QHBoxLayout* row = nullptr;  // the strip's buttons, then a stretch
   std::vector<MenuBarButton> buttons;  // a menu bar's, from its resource
   // A menu bar: one per button (none for a popup its menu lacks); a command
   // bar: one once a menu is inserted.
@@ -109,10 +108,20 @@ void SendCommand(PlatformBar* bar, uint16_t id) {
   SendNotice(bar->window, kNoticeCommand, id, 0);
 }
 
+// A new button at the end of the bar's row.
+QToolButton* AddButton(PlatformBar* bar) {
+  auto* button = new QToolButton(bar->strip);
+  button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setIconSize(QSize(16, 16));
+  bar->row->insertWidget(bar->row->count() - 1, button);  // before the stretch
+  return button;
+}
+
 // The popup of a menu as a Qt menu under title; its shortcut texts go to the
 // window's shortcut table.
 QMenu* BuildPopup(PlatformBar* bar, const PopupResource& popup, std::u16string_view title) {
-  auto* menu = new QMenu(ToQString(title), bar->menus);
+  auto* menu = new QMenu(ToQString(title), bar->strip);
   for (const MenuItemResource& item : popup.items) {
     if (item.id == 0) {
       menu->addSeparator();
@@ -127,45 +136,40 @@ QMenu* BuildPopup(PlatformBar* bar, const PopupResource& popup, std::u16string_v
     const QKeySequence keys = QKeySequence::fromString(ToQString(item.text.substr(tab + 1)), QKeySequence::PortableText);
     if (keys.count() == 1) bar->window->shortcuts.emplace_back(keys[0], id);
   }
-  bar->menus->addMenu(menu);
+  QToolButton* button = AddButton(bar);
+  button->setText(ToQString(title));
+  button->setMenu(menu);
+  button->setPopupMode(QToolButton::InstantPopup);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   return menu;
 }
 
-// A bar's widget: the popups' strip and the tool buttons side by side, of
-// the height the taller of the two needs.
+// A bar's widget: a row of buttons, of the height a button with an image
+// or with a caption needs, whichever is taller.
 PlatformBar* MakeBar(PlatformWindow* window, bool atBottom) {
   auto bar = std::make_unique<PlatformBar>();
   bar->window = window;
   bar->atBottom = atBottom;
   auto* strip = new QWidget(window->widget.data());
   strip->setAutoFillBackground(true);
+  strip->setBackgroundRole(QPalette::Button);
   strip->setFocusPolicy(Qt::NoFocus);
-  auto* layout = new QHBoxLayout(strip);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  bar->menus = new QMenuBar(strip);
-  bar->menus->setNativeMenuBar(false);
-  bar->tools = new QToolBar(strip);
-  bar->tools->setIconSize(QSize(16, 16));
-  bar->tools->setFloatable(false);
-  bar->tools->setMovable(false);
-  bar->tools->setFocusPolicy(Qt::NoFocus);
-  layout->addWidget(bar->menus);
-  layout->addWidget(bar->tools);
-  layout->addStretch(1);
+  bar->strip = strip;
+  bar->row = new QHBoxLayout(strip);
+  bar->row->setContentsMargins(2, 1, 2, 1);
+  bar->row->setSpacing(0);
+  bar->row->addStretch(1);
 
-  // The height with a popup and a button in place, so that it is known
-  // before either is added.
-  QMenu* sampleMenu = bar->menus->addMenu(QStringLiteral("Go"));
-  QAction* sampleButton = bar->tools->addAction(QIcon(QPixmap(16, 16)), QString());
-  bar->height = std::max(bar->menus->sizeHint().height(), bar->tools->sizeHint().height());
-  bar->tools->removeAction(sampleButton);
-  delete sampleButton;
-  bar->menus->removeAction(sampleMenu->menuAction());
-  delete sampleMenu;
+  QToolButton sample;
+  sample.setAutoRaise(true);
+  sample.setIconSize(QSize(16, 16));
+  sample.setIcon(QIcon(QPixmap(16, 16)));
+  const int imageHeight = sample.sizeHint().height();
+  sample.setIcon(QIcon());
+  sample.setText(QStringLiteral("Go"));
+  bar->height = std::max(imageHeight, sample.sizeHint().height()) + 2;
   strip->setFixedHeight(bar->height);
   strip->hide();
-  bar->strip = strip;
 
   Bars().push_back(std::move(bar));
   PlatformBar* made = Bars().back().get();
@@ -259,11 +263,11 @@ void AddBarButtons(BarHandle bar, std::span<const ToolButton> buttons) {
     // The tooltips start with the menu's, then one per button as added.
     const size_t tip = ++b->buttonsAdded;
     const QString tooltip = tip < b->tooltips.size() ? ToQString(b->tooltips[tip]) : QString();
-    QAction* action = b->tools->addAction(icon, tooltip);
-    action->setToolTip(tooltip);
+    QToolButton* tool = AddButton(b);
+    tool->setIcon(icon);
+    tool->setToolTip(tooltip);
     const uint16_t command = button.command;
-    QObject::connect(action, &QAction::triggered, action, [b, command] { SendCommand(b, command); });
-    if (QWidget* widget = b->tools->widgetForAction(action)) widget->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(tool, &QToolButton::clicked, tool, [b, command] { SendCommand(b, command); });
   }
 }
 
@@ -271,9 +275,10 @@ void AddBarCloseButton(BarHandle bar) {
   PlatformBar* b = LiveBar(bar);
   if (!b) return;
   const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_TitleBarCloseButton);
-  QAction* action = b->tools->addAction(icon, QStringLiteral("Close"));
-  QObject::connect(action, &QAction::triggered, action, [b] { SendNotice(b->window, kNoticeClose, 0, 0); });
-  if (QWidget* widget = b->tools->widgetForAction(action)) widget->setFocusPolicy(Qt::NoFocus);
+  QToolButton* close = AddButton(b);
+  close->setIcon(icon);
+  close->setToolTip(QStringLiteral("Close"));
+  QObject::connect(close, &QToolButton::clicked, close, [b] { SendNotice(b->window, kNoticeClose, 0, 0); });
 }
 
 void ShowBar(BarHandle bar) {
