@@ -233,12 +233,15 @@ void KeepAside(const std::string& path) {
   }
 }
 
-// The store as it is now; empty when there is none, and when it cannot be
-// read as the format (it is then moved aside).
-RegistryDocument LoadStore() {
-  std::string text;
-  if (!ReadWholeFile(RegistryPath(), &text)) return {};
-  if (std::optional<RegistryDocument> document = ParseRegistry(text)) return std::move(*document);
+// The store as it is now, and its text when there is one; empty when there
+// is none, and when it cannot be read as the format (it is then moved aside).
+RegistryDocument LoadStore(std::string* text = nullptr) {
+  std::string read;
+  if (!ReadWholeFile(RegistryPath(), &read)) return {};
+  if (std::optional<RegistryDocument> document = ParseRegistry(read)) {
+    if (text) *text = std::move(read);
+    return std::move(*document);
+  }
   KeepAside(RegistryPath());
   return {};
 }
@@ -285,11 +288,19 @@ bool Commit(const std::string& section, const std::vector<PendingValue>& values)
   if (lock < 0) return false;
   bool ok = flock(lock, LOCK_EX) == 0;
   if (ok) {
-    RegistryDocument document = LoadStore();
+    std::string before;
+    RegistryDocument document = LoadStore(&before);
     for (const PendingValue& v : values) SetRegistryItem(&document, section, v.name, v.type, v.data);
+    const std::string after = FormatRegistry(document);
+    if (after == before) {
+      // The values are stored as they are (the program's path at every
+      // start, as a rule): nothing to write.
+      close(lock);
+      return true;
+    }
     const std::string temporary = path + ".tmp-" + std::to_string(getpid());
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ok = fd >= 0 && WriteAll(fd, FormatRegistry(document)) && fsync(fd) == 0;
+    ok = fd >= 0 && WriteAll(fd, after) && fsync(fd) == 0;
     if (fd >= 0) ok = close(fd) == 0 && ok;
     const bool stopped = ok && gRenameHook && !gRenameHook(temporary);
     ok = ok && !stopped && std::rename(temporary.c_str(), path.c_str()) == 0;

@@ -200,6 +200,26 @@ TEST_F(RegistryStore, AWriteCutShortBeforeTheRenameLeavesTheEarlierFile) {
   EXPECT_EQ(data, Number(6));
 }
 
+// Writing what the file already holds (the program's path, at every start)
+// leaves the file alone; a value that differs is written.
+TEST_F(RegistryStore, WritesOnlyWhenTheFileWouldChange) {
+  static int writes = 0;
+  writes = 0;
+  SetRegistryRenameHook([](const std::string&) {
+    ++writes;
+    return true;
+  });
+  ASSERT_TRUE(Set(kProgramKey, u"Program Path", kRegistryString, Wide(u"/usr/bin/quenzil")));
+  ASSERT_TRUE(Set(kProgramKey, u"Program Path", kRegistryString, Wide(u"/usr/bin/quenzil")));
+  EXPECT_EQ(writes, 1);
+  ASSERT_TRUE(Set(kProgramKey, u"Program Path", kRegistryString, Wide(u"/usr/local/bin/quenzil")));
+  EXPECT_EQ(writes, 2);
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(Get(kProgramKey, u"Program Path", &type, &data));
+  EXPECT_EQ(data, Wide(u"/usr/local/bin/quenzil"));
+}
+
 TEST_F(RegistryStore, AFileThatCannotBeReadIsKeptAsideAndTheRunGoesOn) {
   const std::string broken = "Windows Registry Editor Version 5.00\n\n\"Lesson\"=dword:00000005\n";
   WriteFile(broken);
