@@ -1,8 +1,13 @@
 // The Qt application of the run and the surfaces' PNG output.
 #include <QApplication>
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QString>
 #include <QtGlobal>
+
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
 
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/surface_qt.h"
@@ -10,8 +15,15 @@
 void StartQtApplication(int* argc, char** argv, bool offscreen) {
   if (QCoreApplication::instance()) return;
   if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+  // The font configuration (its files parsed, the font caches read) is the
+  // largest part of the first text's cost. It is loaded on the side while
+  // the application connects to the display, and Qt then finds it ready.
+  std::thread fonts([] { FcInit(); });
   // Static storage: the application lives until the run ends.
   static QApplication application(*argc, argv);
+  fonts.join();
+  // The desktop entry the program's windows belong to (its icon and name).
+  QGuiApplication::setDesktopFileName(QStringLiteral("quenzil"));
 }
 
 bool SaveSurfacePng(SurfaceHandle surface, const char* path) {
