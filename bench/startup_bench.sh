@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Start-up and memory of the reader against an empty Qt window, both started
+# the same way in the same X server (Xvfb): each run starts the program with
+# QUENZIL_FIRST_FRAME_EXIT=1, which makes it report its resident memory at
+# its first painted frame and end there. The time is the whole run, from
+# the start of the process to that frame.
+#   bench/startup_bench.sh BUILD_DIR [RUNS]
+set -euo pipefail
+build=$1
+runs=${2:-20}
+work=$(mktemp -d)
+xvfb_pid=
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+display=80
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+unset QT_QPA_PLATFORM
+export XDG_CONFIG_HOME="$work/config"
+export QUENZIL_FIRST_FRAME_EXIT=1
+
+# One run: milliseconds to the first frame, and the resident kilobytes then.
+run_once() {
+  local start end rss
+  start=$(date +%s%N)
+  rss=$("$@" | awk '/first-frame/ { print $3 }')
+  end=$(date +%s%N)
+  echo "$(((end - start) / 1000)) $rss"
+}
+
+# Alternate the two so that whatever the machine does meanwhile falls on both.
+: >"$work/reader"
+: >"$work/empty"
+"$build/quenzil" >/dev/null 2>&1 || true
+for _ in $(seq "$runs"); do
+  run_once "$build/quenzil" >>"$work/reader"
+  run_once "$build/tools/quenzil-empty-window" >>"$work/empty"
+done
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+reader_us=$(cut -d' ' -f1 "$work/reader" | median)
+empty_us=$(cut -d' ' -f1 "$work/empty" | median)
+reader_kb=$(cut -d' ' -f2 "$work/reader" | median)
+empty_kb=$(cut -d' ' -f2 "$work/empty" | median)
+awk -v r="$reader_us" -v e="$empty_us" -v rk="$reader_kb" -v ek="$empty_kb" -v n="$runs" 'BEGIN {
+  printf "runs: %d each, medians\n", n
+  printf "start-up to the first frame: reader %.1f ms, empty window %.1f ms, ratio %.2f\n", r / 1000, e / 1000, r / e
+  printf "resident memory at the first frame: reader %d KiB, empty window %d KiB, ratio %.2f\n", rk, ek, rk / ek
+}'
