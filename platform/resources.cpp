@@ -22,6 +22,16 @@ const uint8_t* LoadResource(const ResourceEntry* resource) {
   return resource && resource->size ? resource->bytes : nullptr;
 }
 
+bool PopupsHold(std::span<const PopupResource* const> popups, uint16_t id) {
+  if (id == 0) return false;  // separators
+  for (const PopupResource* popup : popups) {
+    for (const MenuItemResource& item : popup->items) {
+      if (item.id == id) return true;
+    }
+  }
+  return false;
+}
+
 std::optional<MenuBarResource> ParseMenuBar(std::span<const uint8_t> bytes) {
   auto word = [&](size_t i) { return static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8); };
   if (bytes.size() < 4) return std::nullopt;

@@ -61,6 +61,9 @@ struct MenuBarResource {
 // Reads a menu bar resource; nothing when the bytes are not one.
 std::optional<MenuBarResource> ParseMenuBar(std::span<const uint8_t> bytes);
 
+// Whether an item of that id (not a separator) is in any of the popups.
+bool PopupsHold(std::span<const PopupResource* const> popups, uint16_t id);
+
 // The menu of that id; nothing when there is none.
 const MenuResource* FindMenu(uint16_t id);
 

@@ -82,15 +82,7 @@ PlatformMenu* LiveMenu(MenuHandle menu) {
   return nullptr;
 }
 
-bool Holds(const PlatformMenu* menu, uint16_t id) {
-  if (id == 0) return false;  // separators
-  for (const PopupResource* popup : menu->popups) {
-    for (const MenuItemResource& item : popup->items) {
-      if (item.id == id) return true;
-    }
-  }
-  return false;
-}
+bool Holds(const PlatformMenu* menu, uint16_t id) { return PopupsHold(menu->popups, id); }
 
 // Shows the check marks the program set, whatever a click did to them.
 void ShowChecks(PlatformBar* bar, uint16_t id) {

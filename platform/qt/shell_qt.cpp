@@ -3,6 +3,7 @@
 // input panel or start icon to hide.
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QScreen>
 #include <QUrl>
 #include <QWidget>
 
@@ -19,7 +20,11 @@ bool ShellOpen(std::u16string_view address) { return QDesktopServices::openUrl(Q
 void SetFullScreen(WindowHandle window, uint32_t flags) {
   PlatformWindow* w = LiveWindow(window);
   if (!w || !w->widget || w->parent) return;
-  if ((flags & kFullScreenHideTaskBar) && !w->widget->isFullScreen()) w->widget->showFullScreen();
+  if ((flags & kFullScreenHideTaskBar) && !w->widget->isFullScreen()) {
+    w->widget->showFullScreen();
+    // Without a window manager to do it, the window takes the screen itself.
+    if (const QScreen* screen = w->widget->screen()) w->widget->setGeometry(screen->geometry());
+  }
   if ((flags & kFullScreenShowTaskBar) && w->widget->isFullScreen()) w->widget->showNormal();
 }
 
