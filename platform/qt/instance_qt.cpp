@@ -42,7 +42,10 @@ volatile sig_atomic_t signalPipe = -1;
 void OnCloseSignal(int) {
   const int saved = errno;
   const char byte = 1;
-  if (signalPipe >= 0) [[maybe_unused]] const ssize_t written = write(signalPipe, &byte, 1);
+  if (signalPipe >= 0) {
+    const ssize_t written = write(signalPipe, &byte, 1);
+    static_cast<void>(written);  // a full pipe already holds a close request
+  }
   errno = saved;
 }
 
