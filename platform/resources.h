@@ -45,6 +45,33 @@ struct MenuResource {
   std::span<const PopupResource> popups;
 };
 
+// A dialog template: caption, size in dialog units, styles, font and the
+// controls placed on it.
+struct DialogControlResource {
+  uint16_t id;
+  std::u16string_view className;  // u"BUTTON", u"STATIC", u"EDIT", u"LISTBOX"
+  std::u16string_view text;
+  uint32_t style;
+  int16_t x;  // dialog units
+  int16_t y;
+  int16_t width;
+  int16_t height;
+};
+struct DialogResource {
+  uint16_t id;
+  std::u16string_view caption;
+  int16_t width;  // dialog units
+  int16_t height;
+  uint32_t style;
+  uint32_t extendedStyle;
+  uint16_t fontPoints;
+  std::u16string_view fontName;
+  std::span<const DialogControlResource> controls;
+};
+
+// The dialog template of that id; nothing when there is none.
+const DialogResource* FindDialog(uint16_t id);
+
 // A menu bar resource (kResourceRcData) is, in 16-bit little-endian words:
 // the id of its menu, the number of buttons, then per button its command
 // id, the id of the string that is its caption, and the index of the popup

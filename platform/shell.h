@@ -25,6 +25,12 @@ enum : uint32_t {
 // showing it again ends that; there is no input button or start icon.
 void SetFullScreen(WindowHandle window, uint32_t flags);
 
+// The shell's full-screen set-up of a dialog (flags 0x02 size it, 0x04 to the
+// full screen, 0x08 input panel down, 0x10 no menu bar, 0x01 a done button):
+// on the desktop a dialog asked to take the full screen takes the main
+// window's area, the desktop's stand-in for the handheld's screen.
+void SetUpFullScreenDialog(WindowHandle dialog, uint32_t flags);
+
 // Raises or lowers the input panel.
 void SetInputPanel(bool up);
 

@@ -35,6 +35,7 @@ enum : uint32_t {
   kNoticeActivate = 0x0006,        // wParam low 16 bits: 0 inactive, 1 active, 2 active by a click
   kNoticePaint = 0x000F,           // part of the window needs drawing; see BeginPaint
   kNoticeClose = 0x0010,           // the user asked to close the window
+  kNoticeEraseBackground = 0x0014,  // wParam: the surface; answer non-zero when the handler erased
   kNoticeQuit = 0x0012,            // ends the message loop; wParam: the exit code
   kNoticeSettingChange = 0x001A,   // the shell's settings changed
   kNoticeHelp = 0x0053,            // the help key
@@ -182,12 +183,26 @@ void PostQuit(int exitCode);
 
 // --- Dialogs and controls -----------------------------------------------------------------
 
-// Runs the dialog of template id over owner, modal, inside the caller: its
-// procedure gets kNoticeInitDialog with the start parameter, then the notices
-// of its controls, until EndDialog. Returns EndDialog's result, or -1 when
-// the template is missing.
+// Runs the dialog of template id over owner, modal, inside the caller, and
+// returns EndDialog's result, or -1 when the template is missing.
+//
+// The dialog is a top-level window with a kept surface of its client size,
+// placed by the template's dialog units (GetDialogBaseUnits: x units * width
+// / 4, y units * height / 8 pixels) and centred over its owner. Its procedure
+// gets kNoticeInitDialog (lParam: the start parameter), then kNoticeSize with
+// the client size, then paint, key, stylus, scroll and command notices like
+// any window, until EndDialog; kNoticeDestroy comes last, before DialogBox
+// returns. Escape and the window's close request reach it as kNoticeCommand
+// 2 (Cancel). A template whose extended style has the caption's OK button
+// (kDialogOkButton) gets an OK button outside the client area, which sends
+// kNoticeCommand 1. The dialog's own vertical scroll bar is shown by
+// SetScrollInfo on the dialog itself: it stands along the right edge inside
+// the client area, and its requests come as kNoticeVerticalScroll with lParam 0.
 intptr_t DialogBox(uint16_t templateId, WindowHandle owner, NoticeProcedure procedure, intptr_t startParameter);
 void EndDialog(WindowHandle dialog, intptr_t result);
+
+// The extended style of a dialog template that asks for the caption's OK button.
+constexpr uint32_t kDialogOkButton = 0x80000000;
 
 // A control of a dialog by id; nothing when there is none.
 WindowHandle GetDialogItem(WindowHandle dialog, uint16_t id);
@@ -199,9 +214,6 @@ struct DialogBaseUnits {
   int32_t height;
 };
 DialogBaseUnits GetDialogBaseUnits();
-
-// The shell's full-screen set-up of a dialog: it takes the main window's area.
-void FullScreenDialog(WindowHandle dialog, uint32_t flags);
 
 // List boxes. Indexes count from 0; -1 is none.
 int32_t ListBoxAddString(WindowHandle list, std::u16string_view text);

@@ -43,6 +43,11 @@ constexpr MenuResource kMenus[] = {
     {102, kMainPopups},
 };
 
+// Dialog 118, "Choose Section": no controls; the chooser draws all of it.
+constexpr DialogResource kDialogs[] = {
+    {118, u"Choose Section", 160, 160, 0x90C80840, 0x80000000, 8, u"System", {}},
+};
+
 struct StringResource {
   uint16_t id;
   std::u16string_view text;
@@ -65,6 +70,13 @@ constexpr uint8_t kMenuBar102[] = {
 const MenuResource* FindMenu(uint16_t id) {
   for (const MenuResource& m : kMenus) {
     if (m.id == id) return &m;
+  }
+  return nullptr;
+}
+
+const DialogResource* FindDialog(uint16_t id) {
+  for (const DialogResource& d : kDialogs) {
+    if (d.id == id) return &d;
   }
   return nullptr;
 }

@@ -1,0 +1,2 @@
+// The outline engine; written in full by its own commit.
+#include "chooser/outline.h"
