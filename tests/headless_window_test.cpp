@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
+#include "platform/shell.h"
 #include "platform/surface.h"
 #include "platform/window.h"
 
 namespace {
+
+// How the test procedure answers kNoticeEraseBackground.
+enum class Erase { kDefault, kHandled, kIgnored };
 
 // What the test procedure got and how it answers.
 struct Script {
@@ -23,6 +28,11 @@ struct Script {
   Rect paintDirty{};                // BeginPaint's rect in the last paint
   SurfaceHandle paintSurface = nullptr;
   std::vector<uint32_t> postOnDispatch;  // notices posted back to the window when kNoticeCommand arrives
+  Erase erase = Erase::kDefault;    // kNoticeEraseBackground: DefaultProcedure, answer 1, or answer 0
+  Rect eraseMark{};                 // the window's mark when kNoticeEraseBackground came last
+  intptr_t eraseAnswer = -1;        // the last answer to kNoticeEraseBackground
+  std::optional<intptr_t> endOnInit;     // kNoticeInitDialog ends the dialog with this
+  std::optional<intptr_t> endOnCommand;  // kNoticeCommand ends the dialog with this
 };
 Script gScript;
 
@@ -35,9 +45,21 @@ intptr_t TestProcedure(WindowHandle window, uint32_t notice, uintptr_t wParam, i
       gScript.paintSurface = BeginPaint(window, &gScript.paintDirty);
       EndPaint(window);
       return 0;
+    case kNoticeEraseBackground:
+      gScript.eraseMark = HeadlessWindowOf(window).dirty;
+      switch (gScript.erase) {
+        case Erase::kDefault: gScript.eraseAnswer = DefaultProcedure(window, notice, wParam, lParam); break;
+        case Erase::kHandled: gScript.eraseAnswer = 1; break;
+        case Erase::kIgnored: gScript.eraseAnswer = 0; break;
+      }
+      return gScript.eraseAnswer;
+    case kNoticeInitDialog:
+      if (gScript.endOnInit) EndDialog(window, *gScript.endOnInit);
+      return 0;
     case kNoticeCommand:
       for (uint32_t n : gScript.postOnDispatch) PostNotice(window, n, 0, 0);
       gScript.postOnDispatch.clear();
+      if (gScript.endOnCommand) EndDialog(window, *gScript.endOnCommand);
       return 0;
     default: break;
   }
@@ -47,6 +69,13 @@ intptr_t TestProcedure(WindowHandle window, uint32_t notice, uintptr_t wParam, i
 intptr_t SizeParameter(int32_t width, int32_t height) { return width | height << 16; }
 
 bool IsEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+void ExpectRect(const Rect& got, const Rect& expected, const char* what) {
+  EXPECT_EQ(got.left, expected.left) << what;
+  EXPECT_EQ(got.top, expected.top) << what;
+  EXPECT_EQ(got.right, expected.right) << what;
+  EXPECT_EQ(got.bottom, expected.bottom) << what;
+}
 
 std::vector<uint32_t> NoticesOf(WindowHandle window) {
   std::vector<uint32_t> notices;
@@ -183,9 +212,10 @@ TEST_F(HeadlessWindows, PaintSendsWhatIsMarkedAndErasesWhenAsked) {
     const char* name;
     bool erase;
     Colour inside;
+    std::vector<uint32_t> notices;
   } cases[] = {
-      {"erase", true, kWhite},
-      {"keep", false, kBlack},
+      {"erase", true, kWhite, {kNoticePaint, kNoticeEraseBackground}},
+      {"keep", false, kBlack, {kNoticePaint}},
   };
   for (const auto& c : cases) {
     const WindowHandle w = TopLevel(u"White", {0, 0, 40, 30});
@@ -202,7 +232,7 @@ TEST_F(HeadlessWindows, PaintSendsWhatIsMarkedAndErasesWhenAsked) {
     InvalidateRect(w, &b, false);
     gScript.got.clear();
     HeadlessPaint(w);
-    EXPECT_EQ(NoticesOf(w), std::vector<uint32_t>{kNoticePaint}) << c.name;
+    EXPECT_EQ(NoticesOf(w), c.notices) << c.name;
     EXPECT_EQ(gScript.paintSurface, surface) << c.name;
     const Rect& d = gScript.paintDirty;
     EXPECT_EQ(d.left, 5) << c.name;
@@ -232,10 +262,49 @@ TEST_F(HeadlessWindows, HiddenWindowsWaitForPaintAndDefaultPaintClearsTheMark) {
   ShowWindow(w, kShowNormal);
   gScript.paint = false;
   HeadlessPaint(w);
-  EXPECT_EQ(NoticesOf(w), std::vector<uint32_t>{kNoticePaint});
-  ASSERT_EQ(Headless().defaultNotices.size(), 1u);
+  const std::vector<uint32_t> expected = {kNoticePaint, kNoticeEraseBackground};  // the default paint's BeginPaint
+  EXPECT_EQ(NoticesOf(w), expected);
+  ASSERT_EQ(Headless().defaultNotices.size(), 2u);
   EXPECT_EQ(Headless().defaultNotices[0].notice, kNoticePaint);
+  EXPECT_EQ(Headless().defaultNotices[1].notice, kNoticeEraseBackground);
   EXPECT_TRUE(IsEmpty(HeadlessWindowOf(w).dirty));
+}
+
+TEST_F(HeadlessWindows, EraseBackgroundGoesToTheProcedureAndOnlyTheDefaultFills) {
+  const struct {
+    const char* name;
+    Erase erase;
+    Colour inside;  // the marked part after the paint
+    intptr_t answer;
+  } cases[] = {
+      {"left to the default", Erase::kDefault, kWhite, 1},
+      {"handled by the procedure", Erase::kHandled, kBlack, 1},
+      {"refused by the procedure", Erase::kIgnored, kBlack, 0},
+  };
+  for (const auto& c : cases) {
+    const WindowHandle w = TopLevel(u"White", {0, 0, 40, 30});
+    HeadlessPaint(w);  // the first paint of a window created visible
+    const SurfaceHandle surface = GetWindowSurface(w);
+    FillRect(surface, {0, 0, 40, 30}, GetStockBrush(kBlackBrush));
+    ReleaseWindowSurface(w, surface);
+    const Rect marked{5, 6, 15, 16};
+    InvalidateRect(w, &marked, true);
+
+    gScript.erase = c.erase;
+    gScript.got.clear();
+    HeadlessPaint(w);
+    ASSERT_EQ(NoticesOf(w), (std::vector<uint32_t>{kNoticePaint, kNoticeEraseBackground})) << c.name;
+    EXPECT_EQ(gScript.got[1].wParam, reinterpret_cast<uintptr_t>(surface)) << c.name << ": the window's surface";
+    ExpectRect(gScript.eraseMark, marked, c.name);  // the mark is still set while erasing
+    ExpectRect(gScript.paintDirty, marked, c.name);
+    EXPECT_EQ(gScript.eraseAnswer, c.answer) << c.name;
+    EXPECT_EQ(GetPixel(surface, 5, 6), c.inside) << c.name;
+    EXPECT_EQ(GetPixel(surface, 14, 15), c.inside) << c.name;
+    EXPECT_EQ(GetPixel(surface, 15, 15), kBlack) << c.name << ": outside the mark";
+    EXPECT_EQ(GetPixel(surface, 4, 6), kBlack) << c.name << ": outside the mark";
+    EXPECT_TRUE(IsEmpty(HeadlessWindowOf(w).dirty)) << c.name;
+    DestroyWindow(w);
+  }
 }
 
 // --- The queue ----------------------------------------------------------------------
@@ -452,6 +521,304 @@ TEST_F(HeadlessWindows, ScrollBarsAndWindowRects) {
 
   ShowWindow(pane, kShowHide);
   EXPECT_FALSE(IsWindowVisible(bar)) << "its parent is hidden";
+}
+
+// --- Dialogs --------------------------------------------------------------------------------
+
+// Template 7: 60 by 40 units with an OK button and a label.
+constexpr DialogControlResource kTestControls[] = {
+    {1, u"BUTTON", u"OK", kStyleVisible, 4, 5, 50, 14},
+    {1000, u"STATIC", u"Label", 0, 60, 5, 30, 10},
+};
+constexpr DialogResource kTestTemplates[] = {
+    {7, u"Test Dialog", 60, 40, kStyleVisible, 0, 8, u"System", kTestControls},
+};
+
+std::vector<HeadlessNotice> GotBy(WindowHandle window) {
+  std::vector<HeadlessNotice> got;
+  for (const HeadlessNotice& n : gScript.got) {
+    if (n.window == window) got.push_back(n);
+  }
+  return got;
+}
+
+TEST_F(HeadlessWindows, ADialogRunsItsScriptBetweenItsFirstNoticesAndItsDestroy) {
+  Headless().dialogs = kTestTemplates;
+  const struct {
+    const char* name;
+    uint16_t templateId;
+    std::u16string_view caption;
+    Rect screen;      // centred over the owner at {100, 50, 340, 370}
+    Rect buttonRect;  // control 1 in the dialog's client area; empty: no such control
+  } cases[] = {
+      {"the program's template", 118, u"Choose Section", {60, 50, 380, 370}, {}},
+      {"a template with controls", 7, u"Test Dialog", {160, 170, 280, 250}, {8, 10, 108, 38}},
+  };
+  for (const auto& c : cases) {
+    const char* name = c.name;
+    const int32_t width = c.screen.right - c.screen.left;
+    const int32_t height = c.screen.bottom - c.screen.top;
+    const WindowHandle owner = TopLevel(u"White", {100, 50, 340, 370});
+    const WindowHandle field = CreateWindow(u"White", u"", kStyleChild | kStyleVisible, {0, 0, 10, 10}, owner, 0);
+    SetFocus(field);
+    gScript = Script{};
+    gScript.endOnCommand = 42;
+    int scriptCalls = 0;
+    WindowHandle button = nullptr;
+    Headless().dialogScript = [&](WindowHandle dialog) {
+      ++scriptCalls;
+      EXPECT_EQ(NoticesOf(dialog), (std::vector<uint32_t>{kNoticeInitDialog, kNoticeSize})) << name;
+      const HeadlessWindow& r = HeadlessWindowOf(dialog);
+      EXPECT_EQ(r.className, u"Dialog") << name;
+      EXPECT_EQ(r.title, c.caption) << name;
+      EXPECT_TRUE(r.dialog) << name;
+      EXPECT_EQ(r.owner, owner) << name;
+      EXPECT_EQ(r.parent, nullptr) << name;
+      EXPECT_TRUE(IsWindowVisible(dialog)) << name;
+      EXPECT_EQ(GetForegroundWindow(), dialog) << name;
+      ExpectRect(GetWindowRect(dialog), c.screen, name);
+      ExpectRect(r.dirty, {0, 0, width, height}, name);
+      EXPECT_TRUE(r.erase) << name;
+
+      const SurfaceHandle surface = GetWindowSurface(dialog);
+      EXPECT_EQ(GetPixel(surface, width - 1, height - 1), kWhite) << name;
+      EXPECT_EQ(GetPixel(surface, width, height - 1), kNoPixel) << name << ": the client size";
+      EXPECT_EQ(GetPixel(surface, width - 1, height), kNoPixel) << name << ": the client size";
+      ReleaseWindowSurface(dialog, surface);
+
+      button = GetDialogItem(dialog, 1);
+      EXPECT_EQ(button != nullptr, !IsEmpty(c.buttonRect)) << name;
+      if (button) {
+        const HeadlessWindow& b = HeadlessWindowOf(button);
+        EXPECT_EQ(b.className, u"BUTTON") << name;
+        EXPECT_EQ(b.text, u"OK") << name;
+        EXPECT_EQ(b.parent, dialog) << name;
+        EXPECT_TRUE(IsWindowVisible(button)) << name;
+        ExpectRect(HeadlessChildRect(button), c.buttonRect, name);
+        const WindowHandle label = GetDialogItem(dialog, 1000);
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_FALSE(IsWindowVisible(label)) << name << ": its style lacks kStyleVisible";
+      }
+      EXPECT_EQ(GetDialogItem(dialog, 2), nullptr) << name;
+      EXPECT_EQ(GetDialogItem(owner, 1), nullptr) << name << ": no control of the owner";
+
+      SetScrollInfo(dialog, 0, 50, 10, 5, true);
+      EXPECT_EQ(HeadlessScrollBarOf(dialog).maximum, 50) << name << ": the dialog's own scroll bar";
+      EXPECT_EQ(HeadlessScrollBarOf(dialog).position, 5) << name;
+
+      SetFocus(button ? button : dialog);
+      EXPECT_TRUE(PostNotice(dialog, kNoticeCommand, 1, 0));
+      HeadlessPump();  // the procedure ends the dialog with 42
+      EndDialog(dialog, 5);
+      EXPECT_FALSE(HeadlessWindowOf(dialog).destroyed) << name << ": it goes when DialogBox returns";
+    };
+
+    EXPECT_EQ(DialogBox(c.templateId, owner, TestProcedure, 77), 42) << name << ": the first EndDialog's result";
+    EXPECT_EQ(scriptCalls, 1) << name;
+    ASSERT_FALSE(Headless().dialogRuns.empty()) << name;
+    const HeadlessDialogRun& run = Headless().dialogRuns.back();
+    const WindowHandle dialog = run.dialog;
+    EXPECT_EQ(run.templateId, c.templateId) << name;
+    EXPECT_EQ(run.owner, owner) << name;
+    EXPECT_EQ(run.ended, 42) << name;
+    EXPECT_EQ(run.ends, 2) << name;
+    EXPECT_TRUE(run.returned) << name;
+    EXPECT_EQ(run.result, 42) << name;
+
+    const std::vector<HeadlessNotice> expected = {{dialog, kNoticeInitDialog, 0, 77},
+                                                  {dialog, kNoticeSize, 0, SizeParameter(width, height)},
+                                                  {dialog, kNoticeCommand, 1, 0},
+                                                  {dialog, kNoticeDestroy, 0, 0}};
+    const std::vector<HeadlessNotice> got = GotBy(dialog);
+    ASSERT_EQ(got.size(), expected.size()) << name;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(got[i].notice, expected[i].notice) << name << ", notice " << i;
+      EXPECT_EQ(got[i].wParam, expected[i].wParam) << name << ", notice " << i;
+      EXPECT_EQ(got[i].lParam, expected[i].lParam) << name << ", notice " << i;
+    }
+    EXPECT_TRUE(HeadlessWindowOf(dialog).destroyed) << name;
+    if (button) {
+      EXPECT_TRUE(HeadlessWindowOf(button).destroyed) << name << ": its controls went with it";
+    }
+    EXPECT_EQ(FindWindow(u"Dialog", c.caption), nullptr) << name;
+    EXPECT_EQ(GetDialogItem(dialog, 1), nullptr) << name;
+    EXPECT_EQ(GetForegroundWindow(), owner) << name;
+    EXPECT_EQ(GetFocus(), field) << name << ": the focus went back";
+    DestroyWindow(owner);
+  }
+}
+
+TEST_F(HeadlessWindows, ADialogLeftOpenGetsCancelAndEndsWithWhatItsProcedureGives) {
+  enum class Act { kNothing, kKey, kClose };
+  const struct {
+    const char* name;
+    bool script;
+    Act act;  // what the script does
+    std::optional<intptr_t> endOnInit;
+    std::optional<intptr_t> endOnCommand;
+    std::vector<uint32_t> notices;
+    intptr_t result;
+    int scriptCalls;
+    bool shown;
+  } cases[] = {
+      {"no script, Cancel ends it",
+       false, Act::kNothing, std::nullopt, 9,
+       {kNoticeInitDialog, kNoticeSize, kNoticeCommand, kNoticeDestroy}, 9, 0, true},
+      {"no script, Cancel left alone",
+       false, Act::kNothing, std::nullopt, std::nullopt,
+       {kNoticeInitDialog, kNoticeSize, kNoticeCommand, kNoticeDestroy}, kIdCancel, 0, true},
+      {"a script that does not end it",
+       true, Act::kKey, std::nullopt, 9,
+       {kNoticeInitDialog, kNoticeSize, kNoticeKeyDown, kNoticeCommand, kNoticeDestroy}, 9, 1, true},
+      {"the close request is Cancel",
+       true, Act::kClose, std::nullopt, 9,
+       {kNoticeInitDialog, kNoticeSize, kNoticeClose, kNoticeCommand, kNoticeDestroy}, 9, 1, true},
+      {"ended while it starts",
+       true, Act::kNothing, 3, 9,
+       {kNoticeInitDialog, kNoticeDestroy}, 3, 0, false},
+  };
+  for (const auto& c : cases) {
+    const WindowHandle owner = TopLevel(u"White", {0, 0, 240, 320});
+    gScript = Script{};
+    gScript.endOnInit = c.endOnInit;
+    gScript.endOnCommand = c.endOnCommand;
+    Headless().shows.clear();
+    int scriptCalls = 0;
+    Headless().dialogScript = nullptr;
+    if (c.script) {
+      Headless().dialogScript = [&](WindowHandle dialog) {
+        ++scriptCalls;
+        if (c.act == Act::kKey) {
+          PostNotice(dialog, kNoticeKeyDown, kKeyDown, 0);
+          HeadlessPump();
+        } else if (c.act == Act::kClose) {
+          SendNotice(dialog, kNoticeClose, 0, 0);  // the test procedure leaves it to DefaultProcedure
+          EXPECT_FALSE(HeadlessWindowOf(dialog).destroyed) << c.name << ": not destroyed under DialogBox";
+        }
+      };
+    }
+
+    EXPECT_EQ(DialogBox(118, owner, TestProcedure, 0), c.result) << c.name;
+    const HeadlessDialogRun& run = Headless().dialogRuns.back();
+    EXPECT_EQ(run.result, c.result) << c.name;
+    EXPECT_EQ(run.ended, c.result) << c.name;
+    EXPECT_EQ(NoticesOf(run.dialog), c.notices) << c.name;
+    for (const HeadlessNotice& n : GotBy(run.dialog)) {
+      if (n.notice == kNoticeCommand) {
+        EXPECT_EQ(n.wParam, uintptr_t{kIdCancel}) << c.name;
+      }
+    }
+    EXPECT_EQ(scriptCalls, c.scriptCalls) << c.name;
+    EXPECT_EQ(Headless().shows.size(), c.shown ? 1u : 0u) << c.name;
+    EXPECT_TRUE(HeadlessWindowOf(run.dialog).destroyed) << c.name;
+    EXPECT_EQ(GetForegroundWindow(), owner) << c.name;
+    DestroyWindow(owner);
+  }
+}
+
+TEST_F(HeadlessWindows, AMissingTemplateGivesMinusOneAndNoWindow) {
+  const WindowHandle owner = TopLevel(u"White", {0, 0, 240, 320});
+  gScript.got.clear();
+  bool scripted = false;
+  Headless().dialogScript = [&](WindowHandle) { scripted = true; };
+  EXPECT_EQ(DialogBox(999, owner, TestProcedure, 5), -1);
+  EXPECT_TRUE(gScript.got.empty());
+  EXPECT_FALSE(scripted);
+  ASSERT_EQ(Headless().dialogRuns.size(), 1u);
+  const HeadlessDialogRun& run = Headless().dialogRuns[0];
+  EXPECT_EQ(run.templateId, 999);
+  EXPECT_EQ(run.owner, owner);
+  EXPECT_EQ(run.dialog, nullptr);
+  EXPECT_EQ(run.result, -1);
+  EXPECT_TRUE(run.returned);
+  EXPECT_EQ(GetForegroundWindow(), owner);
+  EXPECT_EQ(FindWindow(u"Dialog", u""), nullptr);
+
+  // Ending or searching what is no running dialog does nothing.
+  EndDialog(owner, 1);
+  EndDialog(nullptr, 1);
+  EXPECT_EQ(GetDialogItem(nullptr, 1), nullptr);
+  EXPECT_FALSE(HeadlessWindowOf(owner).destroyed);
+  EXPECT_TRUE(gScript.got.empty());
+}
+
+TEST_F(HeadlessWindows, TheFullScreenSetUpGivesADialogTheMainWindowsArea) {
+  enum class Main { kNone, kBefore, kInScript };
+  constexpr Rect kMainRect{10, 20, 250, 340};
+  const struct {
+    const char* name;
+    Main main;
+    uint32_t flags;
+    Rect screen;  // the dialog's after the set-up
+    bool sized;
+  } cases[] = {
+      {"full screen", Main::kBefore, 0x02 | 0x04 | 0x08 | 0x10, kMainRect, true},
+      {"sized only", Main::kBefore, 0x02, {-30, 20, 290, 340}, false},
+      {"full screen without sizing", Main::kBefore, 0x04, {-30, 20, 290, 340}, false},
+      {"no main window", Main::kNone, 0x06, {0, 0, 320, 320}, false},
+      {"a main window made after the dialog", Main::kInScript, 0x06, kMainRect, true},
+  };
+  for (const auto& c : cases) {
+    DestroyWindow(TopLevel(u"White", {0, 0, 50, 50}));  // gone: never the main window
+    WindowHandle main = c.main == Main::kBefore ? TopLevel(u"White", kMainRect) : nullptr;
+    gScript = Script{};
+    Headless().dialogScript = [&](WindowHandle dialog) {
+      if (c.main == Main::kInScript) main = TopLevel(u"White", kMainRect);
+      gScript.got.clear();
+      SetUpFullScreenDialog(dialog, c.flags);
+      ExpectRect(GetWindowRect(dialog), c.screen, c.name);
+      const std::vector<HeadlessNotice> got = GotBy(dialog);
+      ASSERT_EQ(got.size(), c.sized ? 1u : 0u) << c.name;
+      if (c.sized) {
+        EXPECT_EQ(got[0].notice, kNoticeSize) << c.name;
+        EXPECT_EQ(got[0].lParam, SizeParameter(240, 320)) << c.name;
+        const SurfaceHandle surface = GetWindowSurface(dialog);
+        EXPECT_EQ(GetPixel(surface, 239, 319), kWhite) << c.name;
+        EXPECT_EQ(GetPixel(surface, 240, 0), kNoPixel) << c.name << ": the surface follows";
+        ReleaseWindowSurface(dialog, surface);
+      }
+      ASSERT_FALSE(Headless().fullScreenDialogs.empty()) << c.name;
+      EXPECT_EQ(Headless().fullScreenDialogs.back().dialog, dialog) << c.name;
+      EXPECT_EQ(Headless().fullScreenDialogs.back().flags, c.flags) << c.name;
+    };
+    EXPECT_EQ(DialogBox(118, c.main == Main::kBefore ? main : nullptr, TestProcedure, 0), kIdCancel) << c.name;
+    if (main) {
+      const int32_t moves = HeadlessWindowOf(main).moves;
+      SetUpFullScreenDialog(main, 0x06);
+      EXPECT_EQ(HeadlessWindowOf(main).moves, moves) << c.name << ": only a dialog is set up";
+      ExpectRect(GetWindowRect(main), kMainRect, c.name);
+      DestroyWindow(main);
+    }
+  }
+}
+
+TEST_F(HeadlessWindows, ADialogInsideADialogRunsTheSameScript) {
+  Headless().dialogs = kTestTemplates;
+  const WindowHandle owner = TopLevel(u"White", {0, 0, 240, 320});
+  std::vector<WindowHandle> seen;
+  intptr_t inner = 0;
+  Headless().dialogScript = [&](WindowHandle dialog) {
+    seen.push_back(dialog);
+    if (seen.size() == 1) {
+      inner = DialogBox(7, dialog, TestProcedure, 0);
+      EXPECT_EQ(GetForegroundWindow(), dialog) << "the outer dialog is its owner";
+      EndDialog(dialog, 11);
+    } else {
+      EndDialog(dialog, 12);
+    }
+  };
+  EXPECT_EQ(DialogBox(118, owner, TestProcedure, 0), 11);
+  EXPECT_EQ(inner, 12);
+  ASSERT_EQ(seen.size(), 2u);
+  const std::vector<HeadlessDialogRun>& runs = Headless().dialogRuns;
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].dialog, seen[0]);
+  EXPECT_EQ(runs[0].result, 11);
+  EXPECT_EQ(runs[1].dialog, seen[1]);
+  EXPECT_EQ(runs[1].owner, seen[0]);
+  EXPECT_EQ(runs[1].result, 12);
+  for (WindowHandle dialog : seen) EXPECT_TRUE(HeadlessWindowOf(dialog).destroyed);
+  EXPECT_EQ(GetForegroundWindow(), owner);
 }
 
 // --- Memory ---------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -250,6 +251,62 @@ TEST_F(QtWindow, StaleHandlesAreRefused) {
   EXPECT_EQ(Of(kNoticeDestroy).size(), 1u);
   DestroyWindow(window_);  // a second time does nothing
   EXPECT_EQ(Of(kNoticeDestroy).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog's run, recorded: what its procedure got, and what it does on a
+// posted notice 0x0400 (wParam: the step).
+std::vector<Notice> dialogNotices;
+WindowHandle runningDialog = nullptr;
+
+intptr_t DialogRecording(WindowHandle dialog, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
+  dialogNotices.push_back({notice, wParam, lParam});
+  switch (notice) {
+    case kNoticeInitDialog:
+      runningDialog = dialog;
+      PostNotice(dialog, 0x0400, 1, 0);
+      return 0;
+    case 0x0400:
+      if (wParam == 1) {
+        // The own scroll bar, shown by setting it, and a request of it.
+        SetScrollInfo(dialog, 0, 40, 0, 3, true);
+        auto* own = LiveWindow(dialog)->widget->findChild<QScrollBar*>();
+        if (own) own->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        // Escape, then the OK button, then the end.
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, 9, 0, 0);
+        HandleKeyPress(LiveWindow(dialog), &escape);
+        for (QPushButton* button : LiveWindow(dialog)->frame->findChildren<QPushButton*>()) button->click();
+        EndDialog(dialog, 7);
+        EndDialog(dialog, 8);  // a second end keeps the first result
+      }
+      return 0;
+    default: return 0;
+  }
+}
+
+TEST(QtDialog, RunsModallyUntilEndDialogWithItsNoticesInOrder) {
+  dialogNotices.clear();
+  EXPECT_EQ(DialogBox(118, nullptr, DialogRecording, 42), 7);
+  EXPECT_EQ(LiveWindow(runningDialog), nullptr);
+  ASSERT_GE(dialogNotices.size(), 3u);
+  EXPECT_EQ(dialogNotices.front().notice, kNoticeInitDialog);
+  EXPECT_EQ(dialogNotices.front().lParam, 42);
+  EXPECT_EQ(dialogNotices[1].notice, kNoticeSize);  // laid out before anything else comes
+  EXPECT_EQ(dialogNotices.back().notice, kNoticeDestroy);
+  std::vector<Notice> commands;
+  bool ownBarRequest = false;
+  for (const Notice& n : dialogNotices) {
+    if (n.notice == kNoticeCommand) commands.push_back(n);
+    if (n.notice == kNoticeVerticalScroll && n.wParam == kScrollLineDown && n.lParam == 0) ownBarRequest = true;
+  }
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].wParam, static_cast<uintptr_t>(kIdCancel));  // Escape
+  EXPECT_EQ(commands[1].wParam, static_cast<uintptr_t>(kIdOk));      // the OK button
+  EXPECT_TRUE(ownBarRequest);
+  EXPECT_EQ(DialogBox(999, nullptr, DialogRecording, 0), -1);  // no such template
 }
 
 }  // namespace

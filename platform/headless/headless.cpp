@@ -44,6 +44,9 @@ bool ShellOpen(std::u16string_view address) {
 
 void SetFullScreen(WindowHandle, uint32_t flags) { Headless().fullScreenFlags.push_back(flags); }
 
+// SetUpFullScreenDialog is with the dialogs in window_headless.cpp: it looks
+// through the windows for the main window.
+
 void SetInputPanel(bool up) { Headless().inputPanel.push_back(up); }
 
 void HandleSettingChange(WindowHandle window, uintptr_t wParam, intptr_t lParam) {

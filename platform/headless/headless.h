@@ -35,11 +35,18 @@
 //     does a size change of a class with redrawOnResize (else the new area
 //     only is marked), and MoveWindow with repaint. UpdateWindow sends
 //     kNoticePaint only when something is marked and the window and its
-//     parents are visible. BeginPaint erases the marked part with the class
-//     brush when asked and clears the mark.
-//   - DefaultProcedure records every notice in defaultNotices, destroys the
-//     window on kNoticeClose, on kNoticePaint erases as BeginPaint does and
-//     clears the mark, and answers 0.
+//     parents are visible. BeginPaint, when the mark asks for erasing and is
+//     not empty, first sends kNoticeEraseBackground (wParam: the window's
+//     surface) to the window's procedure, the mark still set; then it clears
+//     the mark. The platform itself never fills: a procedure that erases
+//     answers non-zero, and one that leaves the notice to DefaultProcedure
+//     gets the marked part filled with the class brush there.
+//   - DefaultProcedure records every notice in defaultNotices and answers 0,
+//     except: kNoticeClose destroys the window (a running dialog gets
+//     kNoticeCommand 2 instead, as the close request reaches a dialog);
+//     kNoticePaint runs BeginPaint and EndPaint, which clears the mark;
+//     kNoticeEraseBackground fills the marked part of the surface in wParam
+//     (the window's when 0) with the class brush and answers 1.
 //   - A size changes only when it differs. HeadlessResize and MoveWindow of a
 //     top-level window then send kNoticeSize; MoveWindow of a child sends no
 //     notice (its parent placed it).
@@ -67,9 +74,59 @@
 //     empty rect it is 13 (the scroll bar width metric) by
 //     defaultScrollBarHeight pixels at the rect's top left. SetScrollInfo
 //     records its values as given, on any window.
+//     A dialog's own scroll bar is SetScrollInfo on the dialog itself; its
+//     requests are kNoticeVerticalScroll with lParam 0, which a test sends.
+//
+// Dialogs. A test cannot wait inside DialogBox, so DialogBox runs the test's
+// dialogScript instead of a modal loop:
+//   - The template is looked up in dialogs first, then among the program's
+//     (FindDialog); none: DialogBox returns -1 at once, with no window and no
+//     notice, and the run is recorded.
+//   - Dialog units are pixels by GetDialogBaseUnits, fixed at the default
+//     font's average character width and height: 8 by 16, so x units * 2 and
+//     y units * 2 pixels (a template of 160 by 160 units is 320 by 320).
+//   - The dialog is a top-level window record of class "Dialog", titled with
+//     the template's caption, of the template's style, with the white brush,
+//     dialog set and its owner recorded (as given). Its client area is the
+//     template's size, centred over the rect of the owner's top-level window
+//     (it may reach past that window's edges); at (0, 0) without a live owner.
+//     It is created hidden and has its kept surface like any window.
+//   - The template's controls are child windows of the template's class
+//     names, text, style (with kStyleChild; shown when it has kStyleVisible)
+//     and place in dialog units, with their ids; they exist before
+//     kNoticeInitDialog and answer every notice with 0. GetDialogItem finds
+//     a live one by id.
+//   - DialogBox sends kNoticeInitDialog (wParam 0, lParam the start
+//     parameter); then kNoticeSize (wParam 0) with the client size as it is
+//     then; then shows the dialog (ShowWindow, so it is in shows), which
+//     marks all of it with erase and makes it the foreground; then calls
+//     dialogScript once with the dialog. A dialog
+//     that ended during kNoticeInitDialog is never shown: no kNoticeSize, no
+//     script.
+//   - When it has not ended after the script (or there is none), DialogBox
+//     sends kNoticeCommand 2 (Cancel, as Escape would); when it has still not
+//     ended, it ends with 2. Then it destroys the dialog as DestroyWindow
+//     does (kNoticeDestroy to the dialog, then its controls go; the record
+//     stays, marked destroyed) and returns the result. A dialog destroyed
+//     during the script gets nothing more, and DialogBox returns EndDialog's
+//     result, or 2 when there was none.
+//   - EndDialog on a running dialog keeps the first result; later calls are
+//     counted but change nothing. On any other window it does nothing.
+//   - After the dialog, the owner's top-level window is the foreground again
+//     when it is live, and the focus taken with the dialog goes back to the
+//     window that had it before, when that one is live.
+//   - The owner is not disabled meanwhile. A dialog run inside another runs
+//     the same script with its own handle.
+//   - SetUpFullScreenDialog records the dialog and flags in
+//     fullScreenDialogs; with 0x02 and 0x04 both set, a running dialog takes
+//     the main window's area, the screen position and client size of the
+//     first live top-level window that is not a dialog (MoveWindow with
+//     repaint, so kNoticeSize comes when the size changes); nothing moves
+//     when there is no such window.
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -82,6 +139,9 @@
 // --- Fonts and drawn text ---------------------------------------------------------
 
 constexpr int32_t kHeadlessDefaultHeight = 16;
+
+// GetDialogBaseUnits: the default font's average character width and height.
+constexpr DialogBaseUnits kHeadlessDialogBaseUnits = {kHeadlessDefaultHeight / 2, kHeadlessDefaultHeight};
 
 // One text the engine drew: the characters in the order drawn, the top left
 // of the first character's cell, and the state it was drawn with.
@@ -122,6 +182,9 @@ struct HeadlessWindow {
   Rect dirty{};                         // the part marked for painting; empty when nothing is
   bool erase = false;                   // the mark asks for the background to be erased
   int32_t moves = 0;                    // MoveWindow calls
+  bool dialog = false;                  // made by DialogBox
+  WindowHandle owner = nullptr;         // a dialog's owner, as given to DialogBox
+  uint16_t id = 0;                      // a dialog control's id from its template; 0 for other windows
 };
 
 // One notice as a procedure got it.
@@ -164,6 +227,23 @@ struct HeadlessBar {
   bool destroyed = false;                  // DestroyBar, or its window, went
 };
 
+// One DialogBox call.
+struct HeadlessDialogRun {
+  uint16_t templateId = 0;
+  WindowHandle owner = nullptr;     // as given
+  WindowHandle dialog = nullptr;    // its window; nothing when the template is missing
+  std::optional<intptr_t> ended;    // the first EndDialog's result, or 2 when DialogBox ended it
+  int32_t ends = 0;                 // EndDialog calls on it, the ignored ones included
+  bool returned = false;            // DialogBox has returned
+  intptr_t result = 0;              // what DialogBox returned
+};
+
+// One SetUpFullScreenDialog call.
+struct HeadlessDialogSetUp {
+  WindowHandle dialog;
+  uint32_t flags;
+};
+
 // A window's scroll settings as SetScrollInfo gave them last.
 struct HeadlessScrollBar {
   int32_t minimum = 0;   // the range's low end
@@ -203,10 +283,16 @@ struct HeadlessPlatform {
   int32_t barHeight = 26;                     // BarHeight of every live bar
   int32_t defaultScrollBarHeight = 100;       // a scroll bar's height when created from an empty rect
 
+  // Dialogs.
+  std::span<const DialogResource> dialogs;    // templates searched before the program's
+  std::function<void(WindowHandle dialog)> dialogScript;  // what the user does in a dialog; see above
+  std::vector<HeadlessDialogRun> dialogRuns;  // every DialogBox call, in the order they started
+
   // The shell.
   bool shellOpenResult = true;                // ShellOpen's answer
   std::vector<std::u16string> shellOpened;    // ShellOpen's addresses in order
   std::vector<uint32_t> fullScreenFlags;      // SetFullScreen's flags in order
+  std::vector<HeadlessDialogSetUp> fullScreenDialogs;  // SetUpFullScreenDialog calls in order
   std::vector<bool> inputPanel;               // SetInputPanel's requests in order (true: up)
   std::vector<HeadlessNotice> settingChanges;  // HandleSettingChange calls (notice kNoticeSettingChange)
   int32_t systemVersion = 400;                // SystemVersion's answer
@@ -220,8 +306,8 @@ struct HeadlessPlatform {
 // The backend's state, shared by every call of the run.
 HeadlessPlatform& Headless();
 
-// Clears recorded calls, scripted answers, resource overrides, windows,
-// classes, bars and the queue.
+// Clears recorded calls, scripted answers, the dialog script, resource and
+// dialog template overrides, windows, classes, bars and the queue.
 void ResetHeadless();
 
 // --- Test calls ------------------------------------------------------------------------

@@ -1,11 +1,12 @@
 // The headless window services: windows as records, one queue, a kept
-// surface per window, bars and scroll bars, as platform/headless/headless.h
-// describes them. Dialogs and their controls are not here yet.
+// surface per window, dialogs run by the test's script, bars and scroll bars,
+// as platform/headless/headless.h describes them.
 //
-// Sections: records; windows; painting and surfaces; the message loop; bars
-// and menus; scroll bars; test calls.
+// Sections: records; windows; painting and surfaces; the message loop;
+// dialogs and controls; bars and menus; scroll bars; test calls.
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,6 +15,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/resources.h"
+#include "platform/shell.h"
 #include "platform/surface_state.h"
 #include "platform/window.h"
 
@@ -26,6 +28,7 @@ struct PlatformWindow {
   bool redrawOnResize = false;
   SurfaceHandle surface = nullptr;  // kept for the window's life and until ResetHeadless
   bool destroying = false;          // kNoticeDestroy is on its way; a second DestroyWindow does nothing
+  bool control = false;             // made from a dialog template's control; GetDialogItem finds it
 
   PlatformWindow() = default;
   PlatformWindow(const PlatformWindow&) = delete;
@@ -247,6 +250,54 @@ PlatformMenu* KnownMenu(MenuHandle menu) {
 
 bool Holds(const PlatformMenu* menu, uint16_t id) { return PopupsHold(menu->popups, id); }
 
+// The run of a dialog that DialogBox has not returned from; nothing for any
+// other window. A dialog started by a procedure appends a run, so the pointer
+// is good only until the next notice.
+HeadlessDialogRun* RunOf(WindowHandle dialog) {
+  if (!dialog) return nullptr;
+  std::vector<HeadlessDialogRun>& runs = Headless().dialogRuns;
+  for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    if (run->dialog == dialog && !run->returned) return &*run;
+  }
+  return nullptr;
+}
+
+// Whether the dialog is live and has not ended yet.
+bool Running(WindowHandle dialog) {
+  const HeadlessDialogRun* run = RunOf(dialog);
+  return run && !run->ended && Live(dialog);
+}
+
+// Dialog units to pixels, by the base units.
+int32_t DialogX(int32_t units) { return units * kHeadlessDialogBaseUnits.width / 4; }
+int32_t DialogY(int32_t units) { return units * kHeadlessDialogBaseUnits.height / 8; }
+
+const DialogResource* FindTemplate(uint16_t id) {
+  for (const DialogResource& d : Headless().dialogs) {
+    if (d.id == id) return &d;
+  }
+  return FindDialog(id);
+}
+
+// The dialog's client area on the screen: the template's size centred over
+// the owner's top-level window, at (0, 0) without a live owner.
+Rect DialogRect(const DialogResource& dialog, WindowHandle owner) {
+  const int32_t width = DialogX(dialog.width);
+  const int32_t height = DialogY(dialog.height);
+  int32_t left = 0;
+  int32_t top = 0;
+  if (const PlatformWindow* o = Live(GetTopLevelWindow(owner))) {
+    const Rect& r = o->record.rect;
+    left = r.left + (Width(r) - width) / 2;
+    top = r.top + (Height(r) - height) / 2;
+  }
+  return {left, top, left + width, top + height};
+}
+
+// The flags of SetUpFullScreenDialog that together size a dialog to the full screen.
+constexpr uint32_t kSetUpSize = 0x02;
+constexpr uint32_t kSetUpFullScreen = 0x04;
+
 }  // namespace
 
 // --- Windows --------------------------------------------------------------------------
@@ -406,12 +457,17 @@ void ReleaseWindowSurface(WindowHandle, SurfaceHandle surface) {
 
 SurfaceHandle BeginPaint(WindowHandle window, Rect* dirty) {
   PlatformWindow* w = Live(window);
+  if (w && w->record.erase && !IsEmpty(w->record.dirty)) {
+    // The procedure erases, or DefaultProcedure fills with the class brush;
+    // the mark stays set meanwhile so that either knows the part to erase.
+    SendNotice(window, kNoticeEraseBackground, reinterpret_cast<uintptr_t>(w->surface), 0);
+    w = Live(window);
+  }
   if (!w) {
     if (dirty) *dirty = {0, 0, 0, 0};
     return nullptr;
   }
   HeadlessWindow& r = w->record;
-  if (r.erase && !IsEmpty(r.dirty)) FillRect(w->surface, r.dirty, w->brush);
   if (dirty) *dirty = r.dirty;
   r.dirty = {};
   r.erase = false;
@@ -446,11 +502,26 @@ bool PostNotice(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t
 intptr_t DefaultProcedure(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
   Headless().defaultNotices.push_back({window, notice, wParam, lParam});
   switch (notice) {
-    case kNoticeClose: DestroyWindow(window); break;
+    case kNoticeClose:
+      // A running dialog is ended by its procedure, never destroyed under
+      // DialogBox: the close request reaches it as Cancel.
+      if (RunOf(window)) {
+        SendNotice(window, kNoticeCommand, kIdCancel, 0);
+      } else {
+        DestroyWindow(window);
+      }
+      break;
     case kNoticePaint: {
       Rect dirty;
       if (BeginPaint(window, &dirty)) EndPaint(window);
       break;
+    }
+    case kNoticeEraseBackground: {
+      const PlatformWindow* w = Live(window);
+      if (!w) break;
+      const SurfaceHandle surface = wParam ? reinterpret_cast<SurfaceHandle>(wParam) : w->surface;
+      if (!IsEmpty(w->record.dirty)) FillRect(surface, w->record.dirty, w->brush);
+      return 1;
     }
     default: break;
   }
@@ -467,6 +538,92 @@ int RunMessageLoop() {
 void PostQuit(int exitCode) {
   ++Headless().quitRequests;
   Services().queue.push_back({nullptr, kNoticeQuit, 0, 0, true, exitCode});
+}
+
+// --- Dialogs and controls -----------------------------------------------------------------------
+
+intptr_t DialogBox(uint16_t templateId, WindowHandle owner, NoticeProcedure procedure, intptr_t startParameter) {
+  HeadlessPlatform& p = Headless();
+  const size_t index = p.dialogRuns.size();
+  p.dialogRuns.push_back({templateId, owner, nullptr, std::nullopt, 0, false, -1});
+  const DialogResource* t = FindTemplate(templateId);
+  PlatformWindow* w = t ? MakeWindow(u"Dialog", t->caption, t->style & ~uint32_t{kStyleVisible},
+                                     DialogRect(*t, owner), nullptr, procedure, kWhiteBrush, false)
+                        : nullptr;
+  if (!w) {
+    p.dialogRuns[index].returned = true;
+    return -1;
+  }
+  const WindowHandle dialog = w;
+  const WindowHandle focusBefore = p.focus;
+  w->record.style = t->style;
+  w->record.dialog = true;
+  w->record.owner = owner;
+  p.dialogRuns[index].dialog = dialog;
+  for (const DialogControlResource& c : t->controls) {
+    const int32_t left = DialogX(c.x);
+    const int32_t top = DialogY(c.y);
+    const Rect rect{left, top, left + DialogX(c.width), top + DialogY(c.height)};
+    PlatformWindow* control =
+        MakeWindow(c.className, c.text, c.style | kStyleChild, rect, dialog, ControlProcedure, kWhiteBrush, false);
+    if (!control) continue;
+    control->control = true;
+    control->record.id = c.id;
+  }
+
+  SendNotice(dialog, kNoticeInitDialog, 0, startParameter);
+  if (Running(dialog)) SendNotice(dialog, kNoticeSize, 0, SizeParameter(w));
+  if (Running(dialog)) {
+    ShowWindow(dialog, kShowNormal);
+    // A copy: the script may replace the script while it runs.
+    if (const std::function<void(WindowHandle)> script = p.dialogScript) script(dialog);
+  }
+  if (Running(dialog)) SendNotice(dialog, kNoticeCommand, kIdCancel, 0);
+  if (Running(dialog)) RunOf(dialog)->ended = kIdCancel;
+  DestroyWindow(dialog);  // nothing when it went during the script
+
+  if (PlatformWindow* o = Live(GetTopLevelWindow(owner))) p.foreground = o;
+  if (!p.focus && Live(focusBefore)) p.focus = focusBefore;
+  if (index >= p.dialogRuns.size() || p.dialogRuns[index].dialog != dialog) return kIdCancel;  // reset meanwhile
+  HeadlessDialogRun& run = p.dialogRuns[index];
+  run.returned = true;
+  run.result = run.ended.value_or(kIdCancel);
+  return run.result;
+}
+
+void EndDialog(WindowHandle dialog, intptr_t result) {
+  if (!Live(dialog)) return;
+  HeadlessDialogRun* run = RunOf(dialog);
+  if (!run) return;
+  ++run->ends;
+  if (!run->ended) run->ended = result;
+}
+
+WindowHandle GetDialogItem(WindowHandle dialog, uint16_t id) {
+  const PlatformWindow* d = Live(dialog);
+  if (!d) return nullptr;
+  for (WindowHandle child : d->record.children) {
+    const PlatformWindow* c = Known(child);
+    if (c && c->control && c->record.id == id) return child;
+  }
+  return nullptr;
+}
+
+DialogBaseUnits GetDialogBaseUnits() { return kHeadlessDialogBaseUnits; }
+
+// A shell call, here for the windows it looks through.
+void SetUpFullScreenDialog(WindowHandle dialog, uint32_t flags) {
+  Headless().fullScreenDialogs.push_back({dialog, flags});
+  if ((flags & (kSetUpSize | kSetUpFullScreen)) != (kSetUpSize | kSetUpFullScreen)) return;
+  const PlatformWindow* d = Live(dialog);
+  if (!d || !d->record.dialog || !RunOf(dialog)) return;
+  for (const auto& w : Services().windows) {
+    const HeadlessWindow& r = w->record;
+    if (r.destroyed || r.parent || r.dialog) continue;
+    const Rect area = r.rect;
+    MoveWindow(dialog, area, true);
+    return;
+  }
 }
 
 // --- Bars and menus ---------------------------------------------------------------------------

@@ -133,6 +133,7 @@ void SetClientSize(PlatformWindow* w, int32_t width, int32_t height) {
     Mark(w, &below, true);
   }
   PlaceBars(w);
+  PlaceOwnScrollBar(w);
   w->sentWidth = width;
   w->sentHeight = height;
   SendNotice(w, kNoticeSize, 0, SizeParameter(width, height));
@@ -376,6 +377,10 @@ void HandleKeyPress(PlatformWindow* w, const QKeyEvent* event) {
     SendNotice(w, kNoticeHelp, 0, 0);
     return;
   }
+  if (event->key() == Qt::Key_Escape && w->frame) {
+    SendNotice(w, kNoticeCommand, kIdCancel, 0);  // a dialog's Escape is Cancel
+    return;
+  }
   if (const uint32_t code = KeyCode(event->key())) SendNotice(w, kNoticeKeyDown, code, 0);
 }
 
@@ -428,6 +433,23 @@ WindowHandle CreateWindow(std::u16string_view className, std::u16string_view tit
   if (!parent) SetClientSize(w, size.width(), size.height());
   if (style & kStyleVisible) ShowWindow(w, kShowNormal);
   return LiveWindow(w);
+}
+
+PlatformWindow* CreateClientWindow(std::u16string_view className, std::u16string_view title,
+                                   NoticeProcedure procedure, QWidget* qtParent, QSize size) {
+  PlatformWindow* w = NewRecord(className, title, nullptr);
+  w->procedure = procedure;
+  w->brush = GetStockBrush(kWhiteBrush);
+  w->surface = CreateWindowSurface(size.width(), size.height(), w->brush->colour);
+  if (!w->surface) {
+    w->destroyed = true;
+    return nullptr;
+  }
+  w->widget = new WindowWidget(w, qtParent);
+  w->widget->resize(size);
+  w->clientWidth = size.width();
+  w->clientHeight = size.height();
+  return w;
 }
 
 WindowHandle FindWindow(std::u16string_view className, std::u16string_view title) {
@@ -492,6 +514,10 @@ void DestroyWindow(WindowHandle window) {
   SendNotice(w, kNoticeDestroy, 0, 0);
   const std::vector<PlatformWindow*> children = w->children;  // each child leaves the list as it goes
   for (PlatformWindow* child : children) DestroyWindow(child);
+  // A dialog open over the window goes with it, as if cancelled.
+  for (const auto& other : Services().windows) {
+    if (other->owner == w && !other->destroyed) EndDialog(other.get(), kIdCancel);
+  }
   DestroyBarsOf(w);
   StopSingleInstance(w);
   w->destroyed = true;
@@ -576,7 +602,13 @@ SurfaceHandle BeginPaint(WindowHandle window, Rect* dirty) {
     if (dirty) *dirty = {0, 0, 0, 0};
     return nullptr;
   }
-  if (w->erase && !IsEmpty(w->dirty)) FillRect(w->surface, w->dirty, w->brush);
+  // The window may erase its background itself; left alone, the default
+  // answer fills the marked part with the class's brush.
+  if (w->erase && !IsEmpty(w->dirty)) SendNotice(w, kNoticeEraseBackground, reinterpret_cast<uintptr_t>(w->surface), 0);
+  if (!LiveWindow(window)) {
+    if (dirty) *dirty = {0, 0, 0, 0};
+    return nullptr;
+  }
   if (dirty) *dirty = w->dirty;
   w->dirty = {};
   w->erase = false;
@@ -617,6 +649,12 @@ intptr_t DefaultProcedure(WindowHandle window, uint32_t notice, uintptr_t, intpt
       if (BeginPaint(window, &dirty)) EndPaint(window);
       break;
     }
+    case kNoticeEraseBackground:
+      if (PlatformWindow* w = LiveWindow(window); w && w->surface && !IsEmpty(w->dirty)) {
+        FillRect(w->surface, w->dirty, w->brush);
+        return 1;
+      }
+      break;
     default: break;
   }
   return 0;
@@ -655,17 +693,17 @@ int32_t ScrollRequest(int action) {
 
 void SendScroll(PlatformWindow* bar, uint32_t request, int32_t position) {
   const auto high = static_cast<uintptr_t>(static_cast<uint16_t>(position));
-  SendNotice(bar->parent, kNoticeVerticalScroll, request | high << 16, reinterpret_cast<intptr_t>(bar));
+  const intptr_t from = bar->ownScrollBar ? 0 : reinterpret_cast<intptr_t>(bar);
+  SendNotice(bar->parent, kNoticeVerticalScroll, request | high << 16, from);
 }
 
-}  // namespace
-
-WindowHandle CreateScrollBar(WindowHandle parent, std::u16string_view name, const Rect& rect) {
-  PlatformWindow* parentWindow = LiveWindow(parent);
-  if (!parentWindow || !parentWindow->widget) return nullptr;
-  PlatformWindow* w = NewRecord(u"ScrollBar", name, parentWindow);
+// A vertical scroll bar on parent: a control of its own, or (own) the
+// window's own bar, whose requests name no bar.
+PlatformWindow* MakeScrollBar(PlatformWindow* parent, std::u16string_view name, const Rect& rect, bool own) {
+  PlatformWindow* w = NewRecord(u"ScrollBar", name, parent);
   w->procedure = ControlProcedure;
-  auto* bar = new QScrollBar(Qt::Vertical, parentWindow->widget.data());
+  w->ownScrollBar = own;
+  auto* bar = new QScrollBar(Qt::Vertical, parent->widget.data());
   w->widget = bar;
   bar->setObjectName(ToQString(name));
   bar->setFocusPolicy(Qt::NoFocus);
@@ -694,9 +732,40 @@ WindowHandle CreateScrollBar(WindowHandle parent, std::u16string_view name, cons
   return w;
 }
 
+}  // namespace
+
+void PlaceOwnScrollBar(PlatformWindow* window) {
+  PlatformWindow* own = LiveWindow(window->ownBar);
+  if (!own || !own->widget || window->frame) return;  // a dialog's frame places it
+  const int32_t width = GetSystemMetric(kMetricVerticalScrollWidth);
+  own->widget->setGeometry(window->clientWidth - width, 0, width, window->clientHeight);
+}
+
+WindowHandle CreateScrollBar(WindowHandle parent, std::u16string_view name, const Rect& rect) {
+  PlatformWindow* parentWindow = LiveWindow(parent);
+  if (!parentWindow || !parentWindow->widget) return nullptr;
+  return MakeScrollBar(parentWindow, name, rect, false);
+}
+
 void SetScrollInfo(WindowHandle window, int32_t minimum, int32_t maximum, int32_t page, int32_t position,
                    bool redraw) {
   PlatformWindow* w = LiveWindow(window);
+  if (w && w->surface) {
+    // A window's own bar, shown the first time it is set.
+    // A window's own bar, shown the first time it is set and kept from then
+    // on (disabled while there is nothing to scroll), so that the client area
+    // does not change size with the range. A dialog's stands beside its
+    // client area; any other window's stands inside, along the right edge.
+    if (!LiveWindow(w->ownBar)) {
+      w->ownBar = MakeScrollBar(w, u"", {0, 0, 0, 0}, true);
+      if (w->frame) {
+        AttachOwnScrollBar(w, w->ownBar->widget);
+      } else {
+        PlaceOwnScrollBar(w);
+      }
+    }
+    w = w->ownBar;
+  }
   auto* bar = w ? qobject_cast<QScrollBar*>(w->widget.data()) : nullptr;
   if (!bar) return;
   // The range includes the page: the thumb's top runs up to maximum - page + 1.
@@ -705,6 +774,7 @@ void SetScrollInfo(WindowHandle window, int32_t minimum, int32_t maximum, int32_
   bar->setRange(minimum, last);
   bar->setPageStep(std::max(page, 0));
   bar->setValue(position);
+  if (w->ownScrollBar) bar->setEnabled(last > minimum);
   w->scrollPosition = bar->value();
   if (redraw) bar->update();
 }

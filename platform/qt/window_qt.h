@@ -44,6 +44,15 @@ struct PlatformWindow {
   // A scroll bar's settings as SetScrollInfo gave them last.
   int32_t scrollPosition = 0;
   int32_t trackPosition = 0;  // where the user dragged the thumb last
+  bool ownScrollBar = false;  // the window's own bar: its requests carry no bar
+  PlatformWindow* ownBar = nullptr;  // a window's own vertical scroll bar, once SetScrollInfo showed it
+  // A dialog: its frame (the client widget is widget), the loop it runs in,
+  // and EndDialog's result.
+  QPointer<QWidget> frame;
+  PlatformWindow* owner = nullptr;  // the window the dialog was opened over
+  void* dialogLoop = nullptr;  // the QEventLoop running the dialog
+  bool dialogEnded = false;
+  intptr_t dialogResult = 0;
 
   PlatformWindow() = default;
   PlatformWindow(const PlatformWindow&) = delete;
@@ -57,6 +66,18 @@ PlatformWindow* LiveWindow(WindowHandle window);
 
 // The record of a widget of this backend (a top-level window or a control).
 PlatformWindow* WindowOfWidget(const QWidget* widget);
+
+// A top-level window whose client area is a child widget of qtParent (a
+// dialog's frame): a record with a kept surface of size, whose notices go to
+// procedure. The caller sends the notices of its making.
+PlatformWindow* CreateClientWindow(std::u16string_view className, std::u16string_view title,
+                                   NoticeProcedure procedure, QWidget* qtParent, QSize size);
+
+// Puts a dialog's own scroll bar beside its client area, in the dialog's frame.
+void AttachOwnScrollBar(PlatformWindow* dialog, QWidget* bar);
+
+// Places a window's own vertical scroll bar along the right edge of its client area.
+void PlaceOwnScrollBar(PlatformWindow* window);
 
 // Places the bars of a top-level window along its edges for its client size.
 void PlaceBars(PlatformWindow* window);
