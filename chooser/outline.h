@@ -108,9 +108,12 @@ void DestroyOutline(OutlineView* view);
 // --- Layout ------------------------------------------------------------------------------
 
 // Lays data out for the view's width and adopts it (it is moved from when the
-// layout starts). With data empty, the view's own data is laid out again
-// (replace releases it first and answers 2). 0, 2 no data, -4 bad data (the
-// data is not adopted), -2 no memory, -1 no view.
+// layout starts); &view->data lays the view's own data out again. Every
+// answer but -1 first clears shownCount and maxTopLine. 0; 2 when data is
+// nothing or empty (replace then releases the view's own data); -4 for a
+// first record without flags or text (nothing adopted, the lines as they
+// were); -2 no memory (the view keeps the data and the lines made so far);
+// -1 no view.
 int LayOutOutline(OutlineView* view, ArticleBuffer* data, bool replace);
 
 // Sets the view's size and lays its own data out again: the layout's status,
@@ -118,7 +121,7 @@ int LayOutOutline(OutlineView* view, ArticleBuffer* data, bool replace);
 int ResizeOutline(OutlineView* view, int32_t width, int32_t height);
 
 // The largest useful topLine, stored in the view; -1 when there is no line
-// table, no shown line or no line.
+// table, no shown line or no line (with a table, maxTopLine is then 0).
 int32_t ComputeOutlineMaxTop(OutlineView* view);
 
 // Selects the font of style's key (made on first use), and with colour the

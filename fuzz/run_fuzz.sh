@@ -2,9 +2,12 @@
 # Runs one fuzz target for a bounded time, seeded with a few of the volume's
 # real containers (seeds "resource"), or with its unpacked articles behind
 # four bytes of layout parameters (seeds "layout": a 240-pixel pane 160 high),
-# or with a registry store (seeds "registry").
+# with a registry store (seeds "registry"), or with the unpacked index behind
+# seven bytes of outline parameters (seeds "outline": width, height, options,
+# article and a mixing byte; a wide view opening article 35, a narrow one
+# where every record takes two lines, and one that runs out of memory).
 # Any crash, sanitizer report or leak fails the test.
-#   run_fuzz.sh FUZZER QUENZIL-TOOL SECONDS [resource|layout|registry]
+#   run_fuzz.sh FUZZER QUENZIL-TOOL SECONDS [resource|layout|registry|outline]
 set -euo pipefail
 fuzzer=$1
 tool=$2
@@ -17,6 +20,12 @@ if [ "$seeds" = registry ]; then
     '"MenuBarOnBottom"=dword:00000001' '' '[HKEY_CURRENT_USER\Software\Brantholm\Quenzil]' \
     '"FontName"="David CLM"' '"Lesson"=dword:00000005' '"Bookmarks"=hex:01,00,\' '  02,00' \
     '"SearchString"=hex(1):61,00,00,00' '@="x \"y\" \\"' >"$corpus/store"
+elif [ "$seeds" = outline ]; then
+  seed=0
+  for parameters in '\xd0\x00\xa4\x18\x23\x00\x5a' '\x44\x00\x68\x19\x9d\x01\x11' '\xd0\x00\x64\x98\x03\x00\x05'; do
+    seed=$((seed + 1))
+    { printf "$parameters"; "$tool" unpack 31767; } >"$corpus/index-$seed"
+  done
 else
   for n in 1 2 115 414 31767; do
     if [ "$seeds" = layout ]; then
