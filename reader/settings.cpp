@@ -146,14 +146,18 @@ void LoadSettings() {
   Reader.Flags = static_cast<uint32_t>(ReadSettingNumber(kProgramKey, u"Flags", static_cast<int32_t>(kDefaultFlags)));
   Reader.Lesson = static_cast<uint16_t>(ReadSettingNumber(kProgramKey, u"Lesson", 0));
 
-  for (uint16_t i = 0; i < 3; ++i) Reader.TreeGlyphs[i] = LoadBitmap(static_cast<uint16_t>(kFirstGlyphBitmap + i));
+  // Once memory has run out on the way, the shut-down has released what it
+  // holds already: what is loaded after that would never be released.
+  if (!Reader.SettingsSaved) {
+    for (uint16_t i = 0; i < 3; ++i) Reader.TreeGlyphs[i] = LoadBitmap(static_cast<uint16_t>(kFirstGlyphBitmap + i));
+  }
 
   Reader.BottomSection = ReadSettingNumber(kProgramKey, u"BottomSection", kDefaultBottomSection);
   Reader.BottomSectionLastPosition =
       static_cast<uint16_t>(ReadSettingNumber(kProgramKey, u"BottomSectionLastPosition", 0));
 
   Reader.BookmarkList = nullptr;
-  LoadBookmarks();
+  if (!Reader.SettingsSaved) LoadBookmarks();
 
   // Only a load that ran to its end may be written back. When memory ran out
   // on the way, the shut-down has started already and the stored values
