@@ -5,6 +5,12 @@
 
 #include <cstdint>
 
+#include "content/article.h"
+
+// The list of a stored value of length bytes, with a 0 after its last whole
+// number, and its count (length / 2 less 1); nothing without memory.
+uint16_t* BookmarkListFrom(const uint8_t* bytes, uint32_t length, uint16_t* count);
+
 // Reads the stored list at start. A value of odd length or without its
 // closing 0 is read only as far as it goes.
 void LoadBookmarks();
@@ -21,3 +27,20 @@ int IsBookmarked();
 void ToggleBookmark(int marked);
 void AddBookmark();
 void RemoveBookmark();
+
+// The chapter title, "סימן" in the letter code, stored in reverse reading
+// order as every outline text is.
+inline constexpr uint8_t kBookmarkChapterTitle[4] = {'p', 'o', 'j', 'r'};
+
+// The chooser's outline: the bookmarks chapter in front of the index when
+// there are bookmarks, else the index as it is.
+ArticleBuffer AddBookmarkChapter(ArticleBuffer index);
+
+// Writes the bookmarks chapter (heading, one entry per bookmark found in
+// the index, in the order added, and the five-byte end) into destination
+// when given; returns its size without the end.
+uint32_t BuildBookmarkChapter(const ArticleBuffer* index, uint8_t* destination);
+
+// One outline of first's records, then second's, then the end; a missing one
+// gives the other back. Without memory for both, second alone.
+ArticleBuffer JoinOutlines(ArticleBuffer first, ArticleBuffer second);

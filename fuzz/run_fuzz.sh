@@ -5,9 +5,11 @@
 # with a registry store (seeds "registry"), or with the unpacked index behind
 # seven bytes of outline parameters (seeds "outline": width, height, options,
 # article and a mixing byte; a wide view opening article 35, a narrow one
-# where every record takes two lines, and one that runs out of memory).
+# where every record takes two lines, and one that runs out of memory), or
+# with stored bookmarks before the unpacked index (seeds "bookmarks": the
+# value's length, the value, the index).
 # Any crash, sanitizer report or leak fails the test.
-#   run_fuzz.sh FUZZER QUENZIL-TOOL SECONDS [resource|layout|registry|outline]
+#   run_fuzz.sh FUZZER QUENZIL-TOOL SECONDS [resource|layout|registry|outline|bookmarks]
 set -euo pipefail
 fuzzer=$1
 tool=$2
@@ -26,6 +28,9 @@ elif [ "$seeds" = outline ]; then
     seed=$((seed + 1))
     { printf "$parameters"; "$tool" unpack 31767; } >"$corpus/index-$seed"
   done
+elif [ "$seeds" = bookmarks ]; then
+  { printf '\x06\x23\x00\x07\x00\x00\x00'; "$tool" unpack 31767; } >"$corpus/bookmarks-35-7"
+  { printf '\x03\x24\x00\x01'; "$tool" unpack 31767; } >"$corpus/bookmarks-odd"
 else
   for n in 1 2 115 414 31767; do
     if [ "$seeds" = layout ]; then

@@ -8,3 +8,9 @@ extern const uint8_t kToolbarBitmap[];  // bitmap 114: six 16 x 16 button images
 extern const uint32_t kToolbarBitmapSize;
 extern const uint8_t kProgramIcon[];  // icon 101
 extern const uint32_t kProgramIconSize;
+extern const uint8_t kGlyphClosedBitmap[];  // bitmap 201: a closed heading, 9 x 9
+extern const uint32_t kGlyphClosedBitmapSize;
+extern const uint8_t kGlyphOpenBitmap[];  // bitmap 202: an open heading
+extern const uint32_t kGlyphOpenBitmapSize;
+extern const uint8_t kGlyphEntryBitmap[];  // bitmap 203: an entry
+extern const uint32_t kGlyphEntryBitmapSize;

@@ -90,8 +90,11 @@ std::u16string_view LoadString(uint16_t id) {
 
 std::span<const ResourceEntry> ProgramResources() {
   // Built on first use: the pictures' sizes live in another file.
-  static const std::array<ResourceEntry, 3> table = {{
+  static const std::array<ResourceEntry, 6> table = {{
       {kResourceBitmap, 114, kToolbarBitmapSize, kToolbarBitmap},
+      {kResourceBitmap, 201, kGlyphClosedBitmapSize, kGlyphClosedBitmap},
+      {kResourceBitmap, 202, kGlyphOpenBitmapSize, kGlyphOpenBitmap},
+      {kResourceBitmap, 203, kGlyphEntryBitmapSize, kGlyphEntryBitmap},
       {kResourceIcon, 101, kProgramIconSize, kProgramIcon},
       {kResourceRcData, 102, sizeof kMenuBar102, kMenuBar102},
   }};

@@ -7,7 +7,12 @@
 #   - a second start hands over, exits 0 and makes no second window;
 #   - SIGKILL leaves the earlier settings file whole;
 #   - under a Hebrew keyboard layout, Right and Ctrl+Q still act (where the
-#     X server lets the layout change).
+#     X server lets the layout change);
+#   - Ctrl+D opens "Choose Section", a click opens a heading and a click on
+#     one of its entries shows that page;
+#   - "&Bookmark" on page 35 is kept, and the next chooser lists it first.
+# The chooser's clicks assume its default look on Xvfb: headings 20 pixels
+# high, entries 14, glyphs 9 pixels wide at the right.
 #   e2e_test.sh QUENZIL
 set -euo pipefail
 quenzil=$1
@@ -71,6 +76,20 @@ wait_reader() {
 
 keys() { for k in "$@"; do xdotool key --delay 60 "$k"; sleep 0.1; done; }
 
+# The chooser over the main window; waits for it and gives its window id.
+chooser() {
+  local id=
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name '^Choose Section$' 2>/dev/null | head -1) && [ -n "$id" ] && break
+    sleep 0.05
+  done
+  [ -n "$id" ] || fail "no chooser appeared"
+  sleep 0.3  # its first frame
+  echo "$id"
+}
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
+
+
 expect_page_five_saved() {
   [ "$(value Lesson)" = "dword:00000005" ] || fail "Lesson is $(value Lesson)"
   local position
@@ -107,6 +126,10 @@ timeout 10 "$quenzil" >>"$work/reader.log" 2>&1 || status=$?
 [ "$status" = 0 ] || fail "the second start exited with $status"
 sleep 0.3
 [ "$(windows)" = 1 ] || fail "$(windows) reader windows"
+# The running reader was the active window: it opens its chooser.
+dialog=$(chooser)
+keys Escape
+xdotool search --onlyvisible --name '^Choose Section$' >/dev/null && fail "Escape left the chooser open"
 keys ctrl+q
 wait_reader 0
 
@@ -139,5 +162,37 @@ else
   # then covered by the offscreen tests of the Qt backend alone.
   echo "SKIPPED: this X server does not take another keyboard layout"
 fi
+
+echo "case: the chooser"
+fresh_settings chooser
+start_reader
+keys Right ctrl+d
+dialog=$(chooser)
+# Page 3 is current: the first heading with pages 3 and 5 under it, then the
+# second heading at rows 48 to 68; opening it puts its first page, 33, below.
+click "$dialog" 633 58
+xdotool search --onlyvisible --name '^Choose Section$' >/dev/null || fail "a click on a heading closed the chooser"
+click "$dialog" 620 75
+xdotool search --onlyvisible --name '^Choose Section$' >/dev/null && fail "a click on an entry left the chooser open"
+keys ctrl+q
+wait_reader 0
+[ "$(value Lesson)" = "dword:00000021" ] || fail "the chosen page is $(value Lesson), expected 33"
+
+echo "case: a bookmark in the chooser"
+fresh_settings bookmark
+start_reader
+for _ in $(seq 17); do xdotool key Right; done
+sleep 0.3
+keys alt+g b ctrl+q  # "&Go", "&Bookmark" on page 35
+wait_reader 0
+[ "$(value Bookmarks)" = "hex:23,00,00,00" ] || fail "Bookmarks is $(value Bookmarks)"
+start_reader
+keys Right ctrl+d
+dialog=$(chooser)
+# The bookmarks chapter first: its heading, then page 35.
+click "$dialog" 620 21
+keys ctrl+q
+wait_reader 0
+[ "$(value Lesson)" = "dword:00000023" ] || fail "the bookmark led to $(value Lesson), expected 35"
 
 echo "all cases passed"

@@ -123,7 +123,8 @@ TEST_P(QtWindowKeys, ReachTheWindowAsCommandsOrKeys) {
   ASSERT_TRUE(InsertBarMenu(bar, 102));
   notices.clear();
   const KeyCase& c = GetParam();
-  // A keyboard of the test's own: Qt's default one would outlive the application.
+  // A keyboard of the test's own: Qt's default one would outlive the
+  // application and crash the test at exit.
   const QInputDevice keyboard(QStringLiteral("Test keyboard"), 1, QInputDevice::DeviceType::Keyboard);
   QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0, QString::fromUtf16(c.text), false, 1,
                   &keyboard);
@@ -273,10 +274,11 @@ intptr_t DialogRecording(WindowHandle dialog, uint32_t notice, uintptr_t wParam,
       if (wParam == 1) {
         // The own scroll bar, shown by setting it, and a request of it.
         SetScrollInfo(dialog, 0, 40, 0, 3, true);
-        auto* own = LiveWindow(dialog)->widget->findChild<QScrollBar*>();
+        auto* own = LiveWindow(dialog)->frame->findChild<QScrollBar*>();
         if (own) own->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         // Escape, then the OK button, then the end.
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, 9, 0, 0);
+        const QInputDevice keyboard(QStringLiteral("Test keyboard"), 1, QInputDevice::DeviceType::Keyboard);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, 9, 0, 0, QString(), false, 1, &keyboard);
         HandleKeyPress(LiveWindow(dialog), &escape);
         for (QPushButton* button : LiveWindow(dialog)->frame->findChildren<QPushButton*>()) button->click();
         EndDialog(dialog, 7);

@@ -501,6 +501,28 @@ std::vector<uint8_t> Png(const Canvas& canvas) {
   return png;
 }
 
+// The chooser's glyphs, 9 by 9 in two colours: '#' ink, '.' white. A
+// closed heading is a frame with a plus, an open one a frame with a minus,
+// and an entry a page with its top right corner folded.
+using GlyphArt = std::array<const char*, 9>;
+constexpr GlyphArt kClosedArt = {
+    "#########", "#.......#", "#...#...#", "#...#...#", "#.#####.#", "#...#...#", "#...#...#", "#.......#", "#########",
+};
+constexpr GlyphArt kOpenArt = {
+    "#########", "#.......#", "#.......#", "#.......#", "#.#####.#", "#.......#", "#.......#", "#.......#", "#########",
+};
+constexpr GlyphArt kEntryArt = {
+    "#####....", "#...##...", "#...#.#..", "#...####.", "#......#.", "#......#.", "#......#.", "#......#.", "########.",
+};
+
+BitmapPixels Glyph(const GlyphArt& art) {
+  BitmapPixels glyph{9, 9, {}};
+  for (const char* row : art) {
+    for (int x = 0; x < 9; ++x) glyph.pixels.push_back(row[x] == '#' ? kInk : kPage);
+  }
+  return glyph;
+}
+
 // Writes the bytes to path; false, with a message, when that fails.
 bool WriteFile(const char* path, const void* bytes, size_t size) {
   FILE* file = std::fopen(path, "wb");
@@ -532,6 +554,12 @@ int main(int argc, char** argv) {
     source += ArraySource("kToolbarBitmap", EncodeBitmap(ToBitmap(ToolbarStrip())));
     source += "\n";
     source += ArraySource("kProgramIcon", EncodeBitmap(ToBitmap(icon)));
+    source += "\n";
+    source += ArraySource("kGlyphClosedBitmap", EncodeBitmap(Glyph(kClosedArt)));
+    source += "\n";
+    source += ArraySource("kGlyphOpenBitmap", EncodeBitmap(Glyph(kOpenArt)));
+    source += "\n";
+    source += ArraySource("kGlyphEntryBitmap", EncodeBitmap(Glyph(kEntryArt)));
     png = Png(icon);
   } catch (const std::logic_error& error) {
     std::fprintf(stderr, "quenzil-art: %s\n", error.what());
