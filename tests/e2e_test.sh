@@ -88,6 +88,8 @@ chooser() {
   echo "$id"
 }
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
+# What a window shows, as a checksum of its pixels.
+pixels() { xwd -silent -id "$1" | md5sum; }
 
 
 expect_page_five_saved() {
@@ -170,8 +172,11 @@ keys Right ctrl+d
 dialog=$(chooser)
 # Page 3 is current: the first heading with pages 3 and 5 under it, then the
 # second heading at rows 48 to 68; opening it puts its first page, 33, below.
+click "$dialog" 300 700  # below the lines: nothing happens, but the chooser is the active window now
+before=$(pixels "$dialog")
 click "$dialog" 633 58
 xdotool search --onlyvisible --name '^Choose Section$' >/dev/null || fail "a click on a heading closed the chooser"
+[ "$(pixels "$dialog")" != "$before" ] || fail "a click on a heading changed nothing on the screen"
 click "$dialog" 620 75
 xdotool search --onlyvisible --name '^Choose Section$' >/dev/null && fail "a click on an entry left the chooser open"
 keys ctrl+q

@@ -107,6 +107,7 @@ struct PlatformSurface {
   qsizetype stride = 0;
   FontHandle font = nullptr;
   SurfaceState state;
+  bool touched = false;  // drawn on since the window last showed it
 };
 
 namespace {
@@ -134,6 +135,7 @@ QRgb* Row(PlatformSurface* s, int32_t y) { return reinterpret_cast<QRgb*>(s->bit
 void Fill(PlatformSurface* s, const Rect& r, Colour colour) {
   const Rect on = Intersect(r, Whole(s));
   if (IsEmpty(on)) return;
+  s->touched = true;
   // One row by hand, the others copied from it: copying runs at memory speed.
   QRgb* first = Row(s, on.top) + on.left;
   const auto count = static_cast<size_t>(on.right - on.left);
@@ -342,6 +344,7 @@ void DrawRun(PlatformSurface* s, int32_t x, int32_t y, const char16_t* text, int
              bool fillCell) {
   PlatformFont& f = *s->font;
   const Rect visible = Intersect(clip, Whole(s));
+  s->touched = true;
   if (IsEmpty(visible)) return;
   const bool underline = f.description.underline;
   const int32_t width = fillCell || underline ? RunWidth(f, text, n) : 0;
@@ -363,6 +366,12 @@ void DrawRun(PlatformSurface* s, int32_t x, int32_t y, const char16_t* text, int
 }  // namespace
 
 const QImage& SurfaceImage(SurfaceHandle surface) { return surface->image; }
+
+bool TakeSurfaceTouched(SurfaceHandle surface) {
+  if (!surface || !surface->touched) return false;
+  surface->touched = false;
+  return true;
+}
 
 // --- Surfaces -----------------------------------------------------------------------
 
@@ -545,6 +554,7 @@ void CopyBitmap(SurfaceHandle surface, int32_t x, int32_t y, int32_t width, int3
                                 {sourceX - x, sourceY - y, sourceX - x + surface->image.width(),
                                  sourceY - y + surface->image.height()});
   if (IsEmpty(source)) return;
+  surface->touched = true;
   const int32_t dx = x - sourceX;
   const int32_t dy = y - sourceY;
   for (int32_t sy = source.top; sy < source.bottom; ++sy) {

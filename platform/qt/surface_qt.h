@@ -16,3 +16,7 @@ SurfaceHandle CreateWindowSurface(int32_t width, int32_t height, Colour fill);
 // area is filled with fill. The handle stays the same, so the panes drawing
 // on it keep it.
 void ResizeWindowSurface(SurfaceHandle surface, int32_t width, int32_t height, Colour fill);
+
+// Whether anything was drawn on the surface since the last call: a window
+// that shows it then copies it to the screen again.
+bool TakeSurfaceTouched(SurfaceHandle surface);

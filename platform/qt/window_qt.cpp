@@ -629,7 +629,10 @@ intptr_t SendNotice(WindowHandle window, uint32_t notice, uintptr_t wParam, intp
   PlatformWindow* w = LiveWindow(window);
   if (!w) return 0;
   const NoticeProcedure procedure = w->procedure ? w->procedure : DefaultProcedure;
-  return procedure(w, notice, wParam, lParam);
+  const intptr_t answer = procedure(w, notice, wParam, lParam);
+  // What the window drew on its kept surface shows at once.
+  if (LiveWindow(w) && w->widget && TakeSurfaceTouched(w->surface)) w->widget->update();
+  return answer;
 }
 
 bool PostNotice(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
