@@ -5,6 +5,7 @@
 
 #include "bookmarks/bookmarks.h"
 #include "chooser/outline.h"
+#include "platform/memory.h"
 #include "reader_fixture.h"
 
 namespace {
@@ -80,6 +81,34 @@ TEST_F(Bookmarks, TheQuestionDecidesAndCancelSilencesItForTheRun) {
   ASSERT_NE(Start(), nullptr);
   Command(kCommandBookmark);
   EXPECT_EQ(Headless().messageBoxes.size(), 1u);  // a new run asks again
+}
+
+// Stored values as read: the numbers up to the first 0 (or the value's end),
+// and the count its length gives.
+TEST(BookmarkValues, AreReadUpToTheirFirstZeroAndNeverPastTheirEnd) {
+  struct Case {
+    std::vector<uint8_t> value;
+    std::vector<uint16_t> list;
+    uint16_t count;
+  };
+  const Case cases[] = {
+      {{35, 0, 0, 0}, {35}, 1},
+      {{35, 0, 7, 0, 0, 0}, {35, 7}, 2},
+      {{35, 0, 7}, {35}, 0},          // an odd length: the last byte is no number
+      {{35, 0, 7, 0}, {35, 7}, 1},    // no closing 0: the copy has one
+      {{0, 0, 35, 0, 0, 0}, {}, 2},   // the first 0 ends the list
+      {{}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    uint16_t count = 99;
+    uint16_t* list = BookmarkListFrom(c.value.data(), static_cast<uint32_t>(c.value.size()), &count);
+    ASSERT_NE(list, nullptr);
+    std::vector<uint16_t> read;
+    for (const uint16_t* a = list; *a; ++a) read.push_back(*a);
+    EXPECT_EQ(read, c.list);
+    EXPECT_EQ(count, c.count);
+    PlatformFree(list);
+  }
 }
 
 TEST_F(Bookmarks, ChapterHoldsTheEntriesOfTheIndexInTheOrderAdded) {
