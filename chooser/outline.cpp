@@ -107,8 +107,8 @@ struct FontKeeper {
 };
 
 // The font of one style key, from the view's face and size.
-FontHandle MakeOutlineFont(const FontSpec& spec, uint8_t key) {
-  const int64_t size = spec.FontSize;
+FontHandle MakeOutlineFont(const FontSpec& fonts, uint8_t key) {
+  const int64_t size = fonts.FontSize;
   int64_t height = size;
   if (key & kFlagLarge) {
     height = size == 0 ? 20 : size * 5 / 4;
@@ -118,8 +118,8 @@ FontHandle MakeOutlineFont(const FontSpec& spec, uint8_t key) {
   FontDescription d;
   d.height = static_cast<int32_t>(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX));
   d.weight = (key & kFlagBold) ? kWeightBold : kWeightNormal;
-  if (spec.FontName[0] != 0) {
-    std::copy_n(spec.FontName, kFaceNameLength, d.faceName);
+  if (fonts.FontName[0] != 0) {
+    std::copy_n(fonts.FontName, kFaceNameLength, d.faceName);
     d.faceName[kFaceNameLength - 1] = 0;
   }
   return CreateFont(d);

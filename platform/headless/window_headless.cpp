@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/rect.h"
 #include "platform/resources.h"
 #include "platform/shell.h"
 #include "platform/surface_state.h"
@@ -93,26 +94,13 @@ PlatformWindow* OtherStartWindow() {
 constexpr int32_t kDefaultClientWidth = 240;
 constexpr int32_t kDefaultClientHeight = 320;
 
-int32_t Width(const Rect& r) { return r.right - r.left; }
-int32_t Height(const Rect& r) { return r.bottom - r.top; }
-bool IsEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-Rect Intersection(const Rect& a, const Rect& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
-Rect Union(const Rect& a, const Rect& b) {
-  if (IsEmpty(a)) return b;
-  if (IsEmpty(b)) return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
-Rect ClientOf(const PlatformWindow* w) { return {0, 0, Width(w->record.rect), Height(w->record.rect)}; }
+Rect ClientOf(const PlatformWindow* w) { return {0, 0, RectWidth(w->record.rect), RectHeight(w->record.rect)}; }
 
 // The lParam of kNoticeSize: width | height << 16.
 intptr_t SizeParameter(const PlatformWindow* w) {
-  const auto width = static_cast<uint32_t>(Width(w->record.rect)) & 0xFFFF;
-  const auto height = static_cast<uint32_t>(Height(w->record.rect)) & 0xFFFF;
+  const auto width = static_cast<uint32_t>(RectWidth(w->record.rect)) & 0xFFFF;
+  const auto height = static_cast<uint32_t>(RectHeight(w->record.rect)) & 0xFFFF;
   return static_cast<intptr_t>(width | height << 16);
 }
 
@@ -154,9 +142,9 @@ const RegisteredClass* FindClass(std::u16string_view name) {
 // the window's mark.
 void Mark(PlatformWindow* w, const Rect* rect, bool erase) {
   const Rect client = ClientOf(w);
-  const Rect r = rect ? Intersection(*rect, client) : client;
-  if (IsEmpty(r)) return;
-  w->record.dirty = Union(w->record.dirty, r);
+  const Rect r = rect ? RectIntersection(*rect, client) : client;
+  if (RectIsEmpty(r)) return;
+  w->record.dirty = RectUnion(w->record.dirty, r);
   w->record.erase = w->record.erase || erase;
 }
 
@@ -165,15 +153,15 @@ bool SetClientSize(PlatformWindow* w, int32_t width, int32_t height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   Rect& rect = w->record.rect;
-  const int32_t oldWidth = Width(rect);
-  const int32_t oldHeight = Height(rect);
+  const int32_t oldWidth = RectWidth(rect);
+  const int32_t oldHeight = RectHeight(rect);
   if (width == oldWidth && height == oldHeight) return false;
   rect.right = rect.left + width;
   rect.bottom = rect.top + height;
   ResizeHeadlessSurface(w->surface, width, height, w->brush->colour);
   HeadlessWindow& r = w->record;
-  r.dirty = Intersection(r.dirty, ClientOf(w));
-  if (IsEmpty(r.dirty)) r.dirty = {};
+  r.dirty = RectIntersection(r.dirty, ClientOf(w));
+  if (RectIsEmpty(r.dirty)) r.dirty = {};
   if (w->redrawOnResize) {
     Mark(w, nullptr, true);
   } else {
@@ -201,7 +189,7 @@ PlatformWindow* MakeWindow(std::u16string_view className, std::u16string_view ti
   w->brush = GetStockBrush(backgroundBrush);
   if (!w->brush) w->brush = GetStockBrush(kWhiteBrush);
   w->redrawOnResize = redrawOnResize;
-  w->surface = CreateHeadlessSurface(Width(rect), Height(rect), w->brush->colour);
+  w->surface = CreateHeadlessSurface(RectWidth(rect), RectHeight(rect), w->brush->colour);
   if (!w->surface) return nullptr;
   HeadlessWindow& r = w->record;
   r.className = className;
@@ -288,8 +276,8 @@ Rect DialogRect(const DialogResource& dialog, WindowHandle owner) {
   int32_t top = 0;
   if (const PlatformWindow* o = Live(GetTopLevelWindow(owner))) {
     const Rect& r = o->record.rect;
-    left = r.left + (Width(r) - width) / 2;
-    top = r.top + (Height(r) - height) / 2;
+    left = r.left + (RectWidth(r) - width) / 2;
+    top = r.top + (RectHeight(r) - height) / 2;
   }
   return {left, top, left + width, top + height};
 }
@@ -351,7 +339,7 @@ void MoveWindow(WindowHandle window, const Rect& rect, bool repaint) {
   if (!w) return;
   ++w->record.moves;
   Rect& r = w->record.rect;
-  r = {rect.left, rect.top, rect.left + Width(r), rect.top + Height(r)};
+  r = {rect.left, rect.top, rect.left + RectWidth(r), rect.top + RectHeight(r)};
   const bool resized = SetClientSize(w, rect.right - rect.left, rect.bottom - rect.top);
   if (repaint) Mark(w, nullptr, true);
   if (resized && !w->record.parent) SendNotice(w, kNoticeSize, 0, SizeParameter(w));
@@ -440,7 +428,7 @@ void InvalidateRect(WindowHandle window, const Rect* rect, bool erase) {
 
 void UpdateWindow(WindowHandle window) {
   const PlatformWindow* w = Live(window);
-  if (!w || IsEmpty(w->record.dirty) || !IsWindowVisible(window)) return;
+  if (!w || RectIsEmpty(w->record.dirty) || !IsWindowVisible(window)) return;
   SendNotice(window, kNoticePaint, 0, 0);
 }
 
@@ -457,7 +445,7 @@ void ReleaseWindowSurface(WindowHandle, SurfaceHandle surface) {
 
 SurfaceHandle BeginPaint(WindowHandle window, Rect* dirty) {
   PlatformWindow* w = Live(window);
-  if (w && w->record.erase && !IsEmpty(w->record.dirty)) {
+  if (w && w->record.erase && !RectIsEmpty(w->record.dirty)) {
     // The procedure erases, or DefaultProcedure fills with the class brush;
     // the mark stays set meanwhile so that either knows the part to erase.
     SendNotice(window, kNoticeEraseBackground, reinterpret_cast<uintptr_t>(w->surface), 0);
@@ -520,7 +508,7 @@ intptr_t DefaultProcedure(WindowHandle window, uint32_t notice, uintptr_t wParam
       const PlatformWindow* w = Live(window);
       if (!w) break;
       const SurfaceHandle surface = wParam ? reinterpret_cast<SurfaceHandle>(wParam) : w->surface;
-      if (!IsEmpty(w->record.dirty)) FillRect(surface, w->record.dirty, w->brush);
+      if (!RectIsEmpty(w->record.dirty)) FillRect(surface, w->record.dirty, w->brush);
       return 1;
     }
     default: break;
@@ -749,7 +737,7 @@ void CheckMenuRadioItem(MenuHandle menu, uint16_t first, uint16_t last, uint16_t
 WindowHandle CreateScrollBar(WindowHandle parent, std::u16string_view name, const Rect& rect) {
   if (!Live(parent)) return nullptr;
   Rect r = rect;
-  if (IsEmpty(r)) {
+  if (RectIsEmpty(r)) {
     r.right = r.left + GetSystemMetric(kMetricVerticalScrollWidth);
     r.bottom = r.top + Headless().defaultScrollBarHeight;
   }

@@ -40,6 +40,7 @@
 #include "platform/bitmap.h"
 #include "platform/qt/surface_qt.h"
 #include "platform/qt/window_qt.h"
+#include "platform/rect.h"
 #include "platform/resources.h"
 #include "platform/surface_state.h"
 
@@ -67,19 +68,6 @@ WindowServices& Services() {
   return services;
 }
 
-int32_t Width(const Rect& r) { return r.right - r.left; }
-int32_t Height(const Rect& r) { return r.bottom - r.top; }
-bool IsEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-Rect Intersection(const Rect& a, const Rect& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
-Rect Union(const Rect& a, const Rect& b) {
-  if (IsEmpty(a)) return b;
-  if (IsEmpty(b)) return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
 
 const RegisteredClass* FindClass(std::u16string_view name) {
   for (const RegisteredClass& c : Services().classes) {
@@ -94,9 +82,9 @@ Rect ClientOf(const PlatformWindow* w) { return {0, 0, w->clientWidth, w->client
 // the window's mark, and has the widget copy it to the screen once painted.
 void Mark(PlatformWindow* w, const Rect* rect, bool erase) {
   const Rect client = ClientOf(w);
-  const Rect r = rect ? Intersection(*rect, client) : client;
-  if (IsEmpty(r)) return;
-  w->dirty = Union(w->dirty, r);
+  const Rect r = rect ? RectIntersection(*rect, client) : client;
+  if (RectIsEmpty(r)) return;
+  w->dirty = RectUnion(w->dirty, r);
   w->erase = w->erase || erase;
   if (w->widget) w->widget->update();
 }
@@ -122,8 +110,8 @@ void SetClientSize(PlatformWindow* w, int32_t width, int32_t height) {
   w->clientWidth = width;
   w->clientHeight = height;
   ResizeWindowSurface(w->surface, width, height, w->brush->colour);
-  w->dirty = Intersection(w->dirty, ClientOf(w));
-  if (IsEmpty(w->dirty)) w->dirty = {};
+  w->dirty = RectIntersection(w->dirty, ClientOf(w));
+  if (RectIsEmpty(w->dirty)) w->dirty = {};
   if (w->redrawOnResize) {
     Mark(w, nullptr, true);
   } else {
@@ -141,7 +129,7 @@ void SetClientSize(PlatformWindow* w, int32_t width, int32_t height) {
 
 // Sends kNoticePaint when part of a visible window is marked.
 void PaintMarked(PlatformWindow* w) {
-  if (IsEmpty(w->dirty) || !w->widget || !w->widget->isVisible()) return;
+  if (RectIsEmpty(w->dirty) || !w->widget || !w->widget->isVisible()) return;
   SendNotice(w, kNoticePaint, 0, 0);
 }
 
@@ -400,7 +388,7 @@ WindowHandle CreateWindow(std::u16string_view className, std::u16string_view tit
   if (!c || (parent && !parentWindow) || !qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
 
   QSize size = DefaultClientSize();
-  if (rect.left != kDefaultPosition) size = {std::max(Width(rect), 0), std::max(Height(rect), 0)};
+  if (rect.left != kDefaultPosition) size = {std::max(RectWidth(rect), 0), std::max(RectHeight(rect), 0)};
   if (parent && rect.left == kDefaultPosition) size = {0, 0};
   PlatformWindow* w = NewRecord(className, title, parentWindow);
   w->procedure = c->procedure;
@@ -475,14 +463,14 @@ void MoveWindow(WindowHandle window, const Rect& rect, bool repaint) {
   PlatformWindow* w = LiveWindow(window);
   if (!w || !w->widget) return;
   if (w->parent) {
-    w->widget->setGeometry(rect.left, rect.top, std::max(Width(rect), 0), std::max(Height(rect), 0));
+    w->widget->setGeometry(rect.left, rect.top, std::max(RectWidth(rect), 0), std::max(RectHeight(rect), 0));
     if (repaint) w->widget->update();
     return;
   }
   // A full-screen window is placed by the desktop.
   if (w->widget->isFullScreen()) return;
-  w->widget->setGeometry(rect.left, rect.top, std::max(Width(rect), 0), std::max(Height(rect), 0));
-  SetClientSize(w, Width(rect), Height(rect));
+  w->widget->setGeometry(rect.left, rect.top, std::max(RectWidth(rect), 0), std::max(RectHeight(rect), 0));
+  SetClientSize(w, RectWidth(rect), RectHeight(rect));
   if (repaint) Mark(w, nullptr, true);
 }
 
@@ -604,7 +592,7 @@ SurfaceHandle BeginPaint(WindowHandle window, Rect* dirty) {
   }
   // The window may erase its background itself; left alone, the default
   // answer fills the marked part with the class's brush.
-  if (w->erase && !IsEmpty(w->dirty)) SendNotice(w, kNoticeEraseBackground, reinterpret_cast<uintptr_t>(w->surface), 0);
+  if (w->erase && !RectIsEmpty(w->dirty)) SendNotice(w, kNoticeEraseBackground, reinterpret_cast<uintptr_t>(w->surface), 0);
   if (!LiveWindow(window)) {
     if (dirty) *dirty = {0, 0, 0, 0};
     return nullptr;
@@ -653,7 +641,7 @@ intptr_t DefaultProcedure(WindowHandle window, uint32_t notice, uintptr_t, intpt
       break;
     }
     case kNoticeEraseBackground:
-      if (PlatformWindow* w = LiveWindow(window); w && w->surface && !IsEmpty(w->dirty)) {
+      if (PlatformWindow* w = LiveWindow(window); w && w->surface && !RectIsEmpty(w->dirty)) {
         FillRect(w->surface, w->dirty, w->brush);
         return 1;
       }
@@ -712,8 +700,8 @@ PlatformWindow* MakeScrollBar(PlatformWindow* parent, std::u16string_view name, 
   bar->setFocusPolicy(Qt::NoFocus);
   bar->setRange(0, 0);
   bar->setPageStep(0);
-  const int width = IsEmpty(rect) ? GetSystemMetric(kMetricVerticalScrollWidth) : Width(rect);
-  const int height = IsEmpty(rect) ? 100 : Height(rect);
+  const int width = RectIsEmpty(rect) ? GetSystemMetric(kMetricVerticalScrollWidth) : RectWidth(rect);
+  const int height = RectIsEmpty(rect) ? 100 : RectHeight(rect);
   bar->setGeometry(rect.left, rect.top, width, height);
 
   // The bar tells its parent what the user asked for, then shows the range
