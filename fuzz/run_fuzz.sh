@@ -7,9 +7,13 @@
 # article and a mixing byte; a wide view opening article 35, a narrow one
 # where every record takes two lines, and one that runs out of memory), or
 # with stored bookmarks before the unpacked index (seeds "bookmarks": the
-# value's length, the value, the index).
+# value's length, the value, the index), or with unpacked articles behind
+# the matcher's parameters and pattern (seeds "matcher": start, pattern
+# length, options, copy offset, wildcard bytes, pattern bytes; patterns cut
+# from the article itself, one with an asterisk and one with a question mark,
+# and a raw one searched from the middle).
 # Any crash, sanitizer report or leak fails the test.
-#   run_fuzz.sh FUZZER QUENZIL-TOOL SECONDS [resource|layout|registry|outline|bookmarks]
+#   run_fuzz.sh FUZZER QUENZIL-TOOL SECONDS [resource|layout|registry|outline|bookmarks|matcher]
 set -euo pipefail
 fuzzer=$1
 tool=$2
@@ -27,6 +31,13 @@ elif [ "$seeds" = outline ]; then
   for parameters in '\xd0\x00\xa4\x18\x23\x00\x5a' '\x44\x00\x68\x19\x9d\x01\x11' '\xd0\x00\x64\x98\x03\x00\x05'; do
     seed=$((seed + 1))
     { printf "$parameters"; "$tool" unpack 31767; } >"$corpus/index-$seed"
+  done
+elif [ "$seeds" = matcher ]; then
+  for n in 1 2 414; do
+    { printf '\x00\x00\x04\x01\x28\x00\x02\x02\x02\x02\x00\x00\x00\x00'; "$tool" unpack "$n"; } >"$corpus/copied-$n"
+    { printf '\x00\x00\x05\x01\x00\x01\x02\x02\x00\x02\x02\x00\x00\x00\x00\x00'; "$tool" unpack "$n"; } >"$corpus/run-$n"
+    { printf '\x00\x00\x03\x01\x80\x00\x02\x01\x02\x00\x00\x00'; "$tool" unpack "$n"; } >"$corpus/any-$n"
+    { printf '\x00\x08\x03\x00\x00\x00\x02\x02\x02\x6c\x20\x61'; "$tool" unpack "$n"; } >"$corpus/raw-$n"
   done
 elif [ "$seeds" = bookmarks ]; then
   { printf '\x06\x23\x00\x07\x00\x00\x00'; "$tool" unpack 31767; } >"$corpus/bookmarks-35-7"

@@ -64,7 +64,37 @@ expect 2 "$tool" render 1 -o "$out/d.png" --colour red
 expect 1 "$tool" render 415 -o "$out/d.png"
 expect 1 "$tool" render 1 -o "$out/no/such/folder/d.png"
 
-for verb in list unpack resource dump render; do
+# grep: one line per hit, article<TAB>end<TAB>length<TAB>text, the text as it is read.
+# A pattern as it is read and the same in stored order find the same hits.
+hits=$("$tool" grep 'של') || fail "grep of a common word exited $?"
+[ -n "$hits" ] || fail "grep of a common word found nothing"
+printf '%s\n' "$hits" | awk -F'\t' '
+  NF != 4 || $1 !~ /^[0-9]+$/ || $1 < 1 || $1 > 414 || $1 < last || $2 !~ /^[0-9]+$/ || $3 != 2 { bad = 1 }
+  { last = $1 } END { exit bad }' || fail "grep lines are not article, end, length 2, text"
+[ "$(printf '%s\n' "$hits" | cut -f4 | sort -u)" = 'של' ] || fail "grep's text column is not the word"
+[ "$("$tool" grep --stored 'לש')" = "$hits" ] || fail "grep --stored of the stored order finds other hits"
+# Brackets are mirrored with the reversal, on the way in and out: a bracketed
+# word that dump shows in article 1 is found there and shown the same.
+if "$tool" dump 1 | grep -qF '[אבת]'; then
+  bracketed=$("$tool" grep '[אבת]') || fail "grep of a bracketed word exited $?"
+  [ "$(printf '%s\n' "$bracketed" | cut -f4 | sort -u)" = '[אבת]' ] || fail "grep of '[אבת]' shows '$bracketed'"
+  [ "$(printf '%s\n' "$bracketed" | head -1 | cut -f1)" = 1 ] || fail "grep of '[אבת]' misses article 1"
+fi
+# A wildcard takes one character, whichever it is.
+wild=$("$tool" grep 'ש?ל') || fail "grep 'ש?ל' exited $?"
+printf '%s\n' "$wild" | cut -f4 | LC_ALL=C.UTF-8 grep -qvP '^ש.ל$' && fail "grep 'ש?ל' shows a text of another shape"
+expect 1 "$tool" grep 'קקקקק'
+[ -z "$("$tool" grep 'קקקקק')" ] || fail "grep of a missing word printed lines"
+expect 2 "$tool" grep
+expect 2 "$tool" grep ''
+expect 2 "$tool" grep abc
+expect 2 "$tool" grep 'של' --frobnicate
+expect 2 "$tool" grep 'של' 'לש'
+# 33 characters is the longest pattern: it is searched for (and not found); 34 are refused.
+expect 1 "$tool" grep "$(printf 'א%.0s' $(seq 33))" --stored
+expect 2 "$tool" grep "$(printf 'א%.0s' $(seq 34))"
+
+for verb in list unpack resource dump render grep; do
   "$tool" "$verb" --help | grep -q "usage: quenzil-tool $verb" || fail "$verb --help"
 done
 expect 0 "$tool" --help

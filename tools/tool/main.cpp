@@ -7,14 +7,18 @@
 //   quenzil-tool dump N        one line per record, texts in reading order
 //   quenzil-tool render N -o FILE.png [options]
 //                              article N laid out and drawn in one pane
+//   quenzil-tool grep PATTERN [--stored]
+//                              every hit of a search pattern in the volume
 //
-// Exit status: 0 done, 1 the article cannot be had, 2 bad use.
+// Exit status: 0 done, 1 the article cannot be had (grep: nothing found), 2 bad use.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "content/article.h"
 #include "content/letters.h"
@@ -23,11 +27,14 @@
 #include "platform/qt/qt_backend.h"
 #include "platform/resources.h"
 #include "platform/utf.h"
+#include "reader/settings.h"
+#include "search/matcher.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
     "usage: quenzil-tool list | unpack N | resource N | dump N | render N -o FILE.png [options]\n"
+    "                    | grep PATTERN [--stored]\n"
     "       (N: 1 to 414, or 31767 for the index; each command takes --help)";
 
 constexpr std::string_view kRenderHelp =
@@ -38,6 +45,19 @@ constexpr std::string_view kRenderHelp =
     "character height in pixels, positive: the cell height), the letter base (1488), the\n"
     "Reverse setting, top line T (0) and a highlight from byte offset START to END.\n"
     "Needs no display.\n";
+
+constexpr std::string_view kGrepHelp =
+    "usage: quenzil-tool grep PATTERN [--stored]\n"
+    "Prints every hit of PATTERN in articles 1 to 414, in the order the reader's search\n"
+    "meets them, one line each: article, end offset, length in bytes and the matched\n"
+    "text in reading order, separated by tabs. PATTERN is text as it is read: Hebrew\n"
+    "letters, spaces and the punctuation the volume stores, at most 33 characters. It is\n"
+    "searched for reversed with its brackets mirrored, as the volume stores its texts;\n"
+    "with --stored, as given. '?' stands for any one character and '*' for the shortest\n"
+    "run of characters, but the last character in stored order (the first as read) is\n"
+    "always taken plainly, and a pattern whose first character in stored order is '*'\n"
+    "finds nothing.\n"
+    "Exit status: 0 hits found, 1 none (or an article could not be had), 2 bad use.\n";
 
 struct Verb {
   std::string_view name;
@@ -152,6 +172,77 @@ int RunDump(int32_t number) {
     std::fwrite(line.data(), 1, line.size(), stdout);
   }
   return 0;
+}
+
+// A pattern in the letter code, in stored order; an error message when it
+// holds a character the letter code has no place for.
+std::string EncodePattern(std::string_view utf8, bool stored, std::vector<uint8_t>* out) {
+  std::u16string chars;
+  if (!Utf16FromUtf8(utf8, &chars)) return "the pattern is not valid UTF-8";
+  if (!stored) {
+    std::reverse(chars.begin(), chars.end());
+    for (char16_t& c : chars) c = MirroredBracket(c);
+  }
+  for (const char16_t c : chars) {
+    if (c >= kUnicodeLetterBase && c < kUnicodeLetterBase + kLetterCount) {
+      out->push_back(static_cast<uint8_t>(kFirstLetter + (c - kUnicodeLetterBase)));
+    } else if (c == u'{') {
+      out->push_back(kCurlyEscape);
+    } else if ((c >= u' ' && c <= u'`') || c == u'|' || c == u'}') {
+      out->push_back(static_cast<uint8_t>(c));
+    } else {
+      char name[16];
+      std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+      return std::string("character ") + name + " cannot be searched for: the volume's texts have no such character";
+    }
+  }
+  return {};
+}
+
+int RunGrep(int argc, char** argv) {
+  const char* pattern = nullptr;
+  bool stored = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--stored") {
+      stored = true;
+    } else if (arg.starts_with("--") || pattern) {
+      return BadUse("unknown grep argument '" + std::string(arg) + "'\n" + std::string(kGrepHelp));
+    } else {
+      pattern = argv[i];
+    }
+  }
+  if (!pattern) return BadUse("grep needs a pattern\n" + std::string(kGrepHelp));
+  std::vector<uint8_t> key;
+  const std::string error = EncodePattern(pattern, stored, &key);
+  if (!error.empty()) return BadUse(error);
+  if (key.empty()) return BadUse("the pattern is empty");
+  if (key.size() >= kSearchStringSize) {
+    return BadUse("the pattern is " + std::to_string(key.size()) + " characters long, at most " +
+                  std::to_string(kSearchStringSize - 1));
+  }
+  std::fill(std::begin(Reader.SearchString), std::end(Reader.SearchString), uint8_t{0});
+  std::copy(key.begin(), key.end(), Reader.SearchString);
+
+  bool found = false;
+  bool missing = false;
+  for (int32_t n = 1; n <= kArticleCount; ++n) {
+    ArticleBuffer article;
+    if (!Load(n, &article)) {
+      missing = true;
+      continue;
+    }
+    HitWalk walk;
+    SearchHit hit;
+    while (NextHit(article, &walk, &hit)) {
+      found = true;
+      const uint8_t* first = article.bytes.get() + (hit.end - hit.length + 1);
+      std::string line = std::to_string(n) + '\t' + std::to_string(hit.end) + '\t' + std::to_string(hit.length) +
+                         '\t' + ReadingOrder(first, hit.length, hit.record.flags & kFlagStoredReversed) + '\n';
+      std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+  }
+  return found && !missing ? 0 : 1;
 }
 
 constexpr Verb kVerbs[] = {
@@ -310,6 +401,13 @@ int main(int argc, char** argv) {
       return 0;
     }
     return RunRender(argc, argv);
+  }
+  if (name == "grep") {
+    if (argc == 3 && std::string_view(argv[2]) == "--help") {
+      std::cout << kGrepHelp;
+      return 0;
+    }
+    return RunGrep(argc, argv);
   }
   for (const Verb& verb : kVerbs) {
     if (verb.name != name) continue;
