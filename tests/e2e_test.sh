@@ -10,7 +10,8 @@
 #     X server lets the layout change);
 #   - Ctrl+D opens "Choose Section", a click opens a heading and a click on
 #     one of its entries shows that page;
-#   - "&Bookmark" on page 35 is kept, and the next chooser lists it first.
+#   - "&Bookmark" on page 35 is kept, and the next chooser lists it first;
+#   - F3 with a stored pattern finds its first hit, on page 7, and shows it.
 # The chooser's clicks assume its default look on Xvfb: headings 20 pixels
 # high, entries 14, glyphs 9 pixels wide at the right.
 #   e2e_test.sh QUENZIL
@@ -199,5 +200,16 @@ click "$dialog" 620 21
 keys ctrl+q
 wait_reader 0
 [ "$(value Lesson)" = "dword:00000023" ] || fail "the bookmark led to $(value Lesson), expected 35"
+
+echo "case: Search Again"
+fresh_settings search
+mkdir -p "$XDG_CONFIG_HOME/Brantholm"
+# A word that stands first on page 7, in stored order in the letter code.
+printf '%s\n' 'Windows Registry Editor Version 5.00' '' '[HKEY_CURRENT_USER\Software\Brantholm\Quenzil]' \
+  '"SearchString"=hex:6d,62,6f,65,65,79,7b,00' >"$(registry)"
+start_reader
+keys F3 ctrl+q
+wait_reader 0
+[ "$(value Lesson)" = "dword:00000007" ] || fail "the search showed page $(value Lesson), expected 7"
 
 echo "all cases passed"

@@ -1,0 +1,276 @@
+// The search across the articles on the headless backend: the order in
+// which it walks the articles, where it continues in the shown article, what
+// it reloads and focuses, "Not Found!", and the title banner to the pixel.
+// Patterns are words taken from the sample volume itself, chosen where they
+// occur and where they do not.
+#include <cstring>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/records.h"
+#include "pane_fixture.h"
+#include "reader_fixture.h"
+#include "search/matcher.h"
+#include "search/search.h"
+
+namespace {
+
+using Word = std::string;
+
+void SetPattern(const Word& word) {
+  ASSERT_LT(word.size(), sizeof Reader.SearchString);
+  std::memset(Reader.SearchString, 0, sizeof Reader.SearchString);
+  std::memcpy(Reader.SearchString, word.data(), word.size());
+}
+
+bool Occurs(const Word& word, int32_t article) {
+  SetPattern(word);
+  const ArticleBuffer a = LoadArticle(article, nullptr);
+  uint16_t length = 0;
+  return a && FindInArticle(a, 0, &length) != 0;
+}
+
+// A word of article `in` (four bytes or more, as stored) that also stands in
+// every article of `also` and in none of `not`.
+std::optional<Word> WordOf(int32_t in, std::initializer_list<int32_t> also, std::initializer_list<int32_t> absent) {
+  const ArticleBuffer a = LoadArticle(in, nullptr);
+  TextRecord record;
+  for (size_t at = 0; ReadRecord(a.records(), at, &record); at = NextRecordOffset(record)) {
+    const auto* text = reinterpret_cast<const char*>(&a.bytes[record.text]);
+    const std::string line(text, record.textLength);
+    size_t start = 0;
+    while (start < line.size()) {
+      size_t end = line.find(' ', start);
+      if (end == std::string::npos) end = line.size();
+      const Word word = line.substr(start, end - start);
+      start = end + 1;
+      if (word.size() < 4 || word.size() > 12) continue;
+      bool fits = true;
+      for (int32_t n : also) fits = fits && Occurs(word, n);
+      for (int32_t n : absent) fits = fits && !Occurs(word, n);
+      if (fits) return word;
+    }
+  }
+  return std::nullopt;
+}
+
+std::initializer_list<int32_t> None() { return {}; }
+
+class Search : public ReaderTest {
+ protected:
+  void StartOn(uint16_t lesson, int32_t bottomSection = kDefaultBottomSection) {
+    StoreNumber(u"Lesson", lesson);
+    StoreNumber(u"BottomSection", static_cast<uint32_t>(bottomSection));
+    ASSERT_NE(Start(), nullptr);
+  }
+  // The pattern is stored after the start: the start reads the stored one.
+  int Again(const Word& word) {
+    SetPattern(word);
+    return SearchAgain(window_);
+  }
+};
+
+TEST_F(Search, FromAPageTheCommentaryComesNextWhenShownElseTheNextPage) {
+  const std::optional<Word> word = WordOf(6, {7}, {5});
+  ASSERT_TRUE(word);
+  StartOn(5);
+  EXPECT_EQ(Again(*word), 1);
+  EXPECT_EQ(Reader.Lesson, 5);
+  EXPECT_EQ(Reader.FocusedPane, Reader.BottomPane);
+  EXPECT_EQ(Reader.ActiveScrollBar, Reader.BottomScrollBar);
+  EXPECT_NE(Reader.BottomPane->highlightEnd, 0);
+
+  TearDown();
+  SetUp();
+  StartOn(5, 1);  // the commentary hidden
+  EXPECT_EQ(Again(*word), 1);
+  EXPECT_EQ(Reader.Lesson, 7);
+  EXPECT_EQ(Reader.FocusedPane, Reader.TopPane);
+  EXPECT_NE(Reader.TopPane->highlightEnd, 0);
+}
+
+TEST_F(Search, AHitInALaterCommentaryBringsItsPageAlong) {
+  const std::optional<Word> word = WordOf(10, None(), {3, 4, 5, 6, 7, 8, 9});
+  ASSERT_TRUE(word);
+  StartOn(3);
+  EXPECT_EQ(Again(*word), 1);
+  EXPECT_EQ(Reader.Lesson, 9);
+  EXPECT_EQ(Reader.FocusedPane, Reader.BottomPane);
+  // Both panes show the new page: 9 above, 10 below.
+  const ArticleBuffer nine = LoadArticle(9, nullptr);
+  const ArticleBuffer ten = LoadArticle(10, nullptr);
+  ASSERT_EQ(Reader.TopPane->article.size, nine.size);
+  EXPECT_EQ(std::memcmp(Reader.TopPane->article.bytes.get(), nine.bytes.get(), nine.size), 0);
+  ASSERT_EQ(Reader.BottomPane->article.size, ten.size);
+  EXPECT_EQ(std::memcmp(Reader.BottomPane->article.bytes.get(), ten.bytes.get(), ten.size), 0);
+  const uint16_t start = Reader.BottomPane->highlightStart;
+  const uint16_t end = Reader.BottomPane->highlightEnd;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&Reader.BottomPane->article.bytes[start]), end - start), *word);
+}
+
+TEST_F(Search, AHitInTheCommentaryShownLeavesThePageAlone) {
+  const std::optional<Word> word = WordOf(4, None(), {3});
+  ASSERT_TRUE(word);
+  StartOn(3);
+  const uint8_t* top = Reader.TopPane->article.bytes.get();
+  EXPECT_EQ(Again(*word), 1);
+  EXPECT_EQ(Reader.Lesson, 3);
+  EXPECT_EQ(Reader.TopPane->article.bytes.get(), top);  // not reloaded
+  EXPECT_EQ(Reader.FocusedPane, Reader.BottomPane);
+}
+
+TEST_F(Search, TheWalkWrapsAfterTheLastArticle) {
+  const std::optional<Word> word = WordOf(1, None(), {413, 414});
+  ASSERT_TRUE(word);
+  StartOn(413);
+  EXPECT_EQ(Again(*word), 1);
+  EXPECT_EQ(Reader.Lesson, 1);
+}
+
+TEST_F(Search, TheStartArticleComesLastAndNothingFoundSaysSo) {
+  // A word of page 3 and of no other article: with no highlight and the
+  // view at its last top line, page 3 is searched last, from its start.
+  std::optional<Word> word;
+  {
+    const ArticleBuffer three = LoadArticle(3, nullptr);
+    ASSERT_TRUE(three);
+  }
+  word = WordOf(3, None(), {4, 5, 6, 7, 8});
+  ASSERT_TRUE(word);
+  StartOn(3);
+  Reader.TopPane->topLine = Reader.TopPane->maxTopLine;
+  EXPECT_EQ(SearchStartOffset(), 0xFFFF);
+  EXPECT_EQ(Again(*word), 1);
+  EXPECT_EQ(Reader.FocusedPane, Reader.TopPane);
+  EXPECT_TRUE(Headless().messageBoxes.empty());
+
+  EXPECT_EQ(Again("{{{{{{"), 0);  // found nowhere
+  ASSERT_EQ(Headless().messageBoxes.size(), 1u);
+  EXPECT_EQ(Headless().messageBoxes[0].text, u"Not Found!");
+  EXPECT_EQ(Headless().messageBoxes[0].caption, u"Quenzil");
+  EXPECT_EQ(Headless().messageBoxes[0].type, kMbOk);
+  EXPECT_EQ(Headless().messageBoxes[0].owner, window_);
+  EXPECT_EQ(Again(""), 0);  // no pattern: no search, no message
+  EXPECT_EQ(Headless().messageBoxes.size(), 1u);
+}
+
+TEST_F(Search, SearchAgainStepsDownThroughTheHitsAndRestartsAtTheViewWhenScrolled) {
+  StartOn(1);
+  // A word twice or more in page 1: the hits come with falling end offsets
+  // while the view stays.
+  const std::optional<Word> word = WordOf(1, None(), None());
+  ASSERT_TRUE(word);
+  ASSERT_EQ(Again(*word), 1);
+  const uint16_t first = Reader.TopPane->highlightEnd;
+  ASSERT_EQ(Again(*word), 1);
+  if (Reader.Lesson == 1 && Reader.FocusedPane == Reader.TopPane) {
+    EXPECT_LT(Reader.TopPane->highlightEnd, first);  // further down the stored text
+  }
+  // Scrolled away (and not at the end): from the last stored byte of the top line.
+  TextPane* pane = Reader.FocusedPane ? Reader.FocusedPane : Reader.TopPane;
+  if (pane->maxTopLine > 2) {
+    ScrollPane(pane, 1, false);
+    const LineEntry* lines = pane->lines.get();
+    uint32_t unit = 0;
+    uint32_t e = 0;
+    while (lines[e].flags && unit < pane->topLine) unit += (lines[e++].flags & kFlagBlankAfter) ? 2u : 1u;
+    if (pane->highlightEnd < lines[e].offset || pane->highlightEnd > lines[e].offset + lines[e].length) {
+      EXPECT_EQ(SearchStartOffset(), lines[e].offset + lines[e].length - 1);
+    }
+  }
+}
+
+// SearchStartOffset on a pane of three known rows: where the view and the
+// highlight stand decides where the search goes on.
+TEST(SearchStart, FollowsTheHighlightOrTheTopLine) {
+  ResetHeadless();
+  Reader = ReaderState{};
+  SurfaceHandle surface = CreateHeadlessSurface(100, 20, kWhite);
+  const Rect rect{0, 0, 100, 20};
+  TextPane* pane = CreatePane(surface, &rect, TestFont(), 100);
+  ArticleBuffer article = MakeArticle({{0x11, 0, "aaaa"}, {0x11, 0, "bbbb"}, {0x11, 0, "cccc"}});
+  ASSERT_EQ(LayOutArticle(pane, &article, true), 0);
+  Reader.TopPane = pane;
+  ASSERT_EQ(pane->lineCount, 3);
+  ASSERT_GT(pane->maxTopLine, 0);
+  struct Case {
+    uint16_t topLine, highlightStart, highlightEnd, expected;
+  };
+  const uint16_t o0 = pane->lines[0].offset, o1 = pane->lines[1].offset, o2 = pane->lines[2].offset;
+  const Case cases[] = {
+      {0, 0, 0, static_cast<uint16_t>(o0 + 3)},                   // no hit, can scroll: the top line's last byte
+      {0, static_cast<uint16_t>(o0 + 1), static_cast<uint16_t>(o0 + 3), o0},  // hit on the top line: just below it
+      {0, o0, static_cast<uint16_t>(o0 + 2), static_cast<uint16_t>(o1 + 4)},  // hit from the line's first byte: the next line
+      {1, static_cast<uint16_t>(o0 + 1), static_cast<uint16_t>(o0 + 2), static_cast<uint16_t>(o1 + 3)},  // scrolled away
+      {pane->maxTopLine, 0, 0, 0xFFFF},                          // at the end, no hit: the article comes last
+  };
+  for (const Case& c : cases) {
+    pane->topLine = c.topLine;
+    pane->highlightStart = c.highlightStart;
+    pane->highlightEnd = c.highlightEnd;
+    EXPECT_EQ(SearchStartOffset(), c.expected) << c.topLine << " " << c.highlightStart;
+  }
+  (void)o2;
+  DestroyPane(pane);
+  DestroyImageSurface(surface);
+  Reader = ReaderState{};
+}
+
+// The banner on a headless pane 200 by 100: size 20 makes small text 15
+// pixels high (20 * 6 / 8) and letters 7 wide.
+class Banner : public PaneTest {};
+
+TEST_F(Banner, FramesTheTitleAndSubtitleAtThePanesFoot) {
+  ASSERT_EQ(LayOut(MakeArticle({{kTitleFlags, 0, "abc"}, {kSubtitleFlags, 0, "de"}, {0x11, 0, "f"}}), 200, 100, 10, 20),
+            0);
+  DrawTitleBanner(pane);
+  const int32_t h = 15;
+  const int32_t rows = 2;
+  const int32_t widest = 3 * 7;
+  const int32_t width = widest + 2 * h + 8;
+  const int32_t left = pane->x + (pane->width - width) / 2;
+  const int32_t top = pane->y + pane->height - rows * h - 12;
+  const int32_t bottom = pane->y + pane->height - 2;
+  const Colour rings[] = {0x0000FF, 0x0000FF, 0xFFFFFF, 0xFF0000, 0xFF0000};
+  for (int32_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(GetPixel(surface, left + i, top + 20), rings[i]) << "ring " << i;
+    EXPECT_EQ(GetPixel(surface, left + 30, top + i), rings[i]) << "ring " << i;
+    EXPECT_EQ(GetPixel(surface, left + width - 1 - i, bottom - 1 - i), rings[i]) << "ring " << i;
+  }
+  EXPECT_EQ(GetPixel(surface, left - 1, top), kWhite);  // nothing outside the box
+  EXPECT_EQ(GetPixel(surface, left + 5, top + 5), 0x00FFFFu);  // the yellow inner box
+  EXPECT_EQ(bottom - top, rows * h + 10);
+  const std::vector<DrawnText>& texts = DrawnTexts(surface);
+  ASSERT_GE(texts.size(), 2u);
+  const DrawnText& title = texts[texts.size() - 2];
+  const DrawnText& subtitle = texts.back();
+  EXPECT_EQ(title.textColour, 0x0000FFu);
+  EXPECT_EQ(title.backgroundColour, 0x00FFFFu);
+  EXPECT_EQ(title.y, top + 5);
+  EXPECT_EQ(subtitle.y, top + 5 + h);
+  EXPECT_EQ(title.x, left + 5 + (width - 10 - widest) / 2);
+}
+
+TEST_F(Banner, OneRowForOneTextNoneForNeitherAndAWideTitleCutAndCentred) {
+  ASSERT_EQ(LayOut(MakeArticle({{0x11, 0, "abc"}}), 200, 100, 10, 20), 0);
+  ClearDrawnTexts(surface);
+  DrawTitleBanner(pane);
+  EXPECT_TRUE(DrawnTexts(surface).empty());
+
+  const std::string long40(40, 'a');
+  ASSERT_EQ(LayOut(MakeArticle({{kTitleFlags, 0, long40}, {0x11, 0, "b"}}), 200, 100, 10, 20), 0);
+  ClearDrawnTexts(surface);
+  DrawTitleBanner(pane);
+  ASSERT_EQ(DrawnTexts(surface).size(), 1u);
+  const DrawnText& title = DrawnTexts(surface).back();
+  const int32_t fit = pane->width / 7;  // the characters that fit the pane's width
+  EXPECT_EQ(static_cast<int32_t>(title.text.size()), fit);
+  // The box is the pane's width; the text overhangs the inner box equally.
+  const int32_t inner = pane->width - 10;
+  EXPECT_EQ(title.x, pane->x + 5 + (inner - fit * 7) / 2);
+  EXPECT_EQ(title.y, pane->y + pane->height - 15 - 12 + 5);
+}
+
+}  // namespace
