@@ -19,6 +19,10 @@ xvfb_pid=$!
 export DISPLAY=":$display"
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 unset QT_QPA_PLATFORM
+# A runtime folder of our own: the single-instance socket lives there, so a
+# reader the user has open does not answer these starts.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 export XDG_CONFIG_HOME="$work/config"
 export QUENZIL_FIRST_FRAME_EXIT=1
 

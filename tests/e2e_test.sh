@@ -37,6 +37,10 @@ export DISPLAY=":$display"
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool getdisplaygeometry >/dev/null || fail "Xvfb did not start"
 unset QT_QPA_PLATFORM
+# A runtime folder of our own: the single-instance socket lives there, so a
+# reader the user has open does not answer these starts.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 # Under the sanitizers the headless tests look for leaks; here Qt's own
 # lifelong allocations would drown them.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
