@@ -22,20 +22,31 @@ xvfb_pid=
 reader_pid=
 cleanup() {
   [ -n "$reader_pid" ] && kill -KILL "$reader_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true  # gone before the next run looks for a free display
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- what the readers printed:" >&2
+  cat "$work/reader.log" >&2 || true
+  echo "--- the X server: $(kill -0 "$xvfb_pid" 2>/dev/null && echo running || echo gone); DISPLAY=$DISPLAY; $(xdotool getdisplaygeometry 2>&1); fds $(ls /proc/$xvfb_pid/fd 2>/dev/null | wc -l)" >&2
+  echo "--- what the X server printed:" >&2
+  cat "$work/xvfb.log" >&2 || true
+  exit 1
+}
 
-# A display of our own: the first free number from 70.
-display=70
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A display of our own: Xvfb picks a free number and writes it once it is
+# ready for clients.
+Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-export DISPLAY=":$display"
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getdisplaygeometry >/dev/null || fail "Xvfb did not start"
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+xdotool getdisplaygeometry >/dev/null || fail "Xvfb does not answer"
 unset QT_QPA_PLATFORM
 # A runtime folder of our own: the single-instance socket lives there, so a
 # reader the user has open does not answer these starts.
@@ -55,14 +66,25 @@ fresh_settings() {
 
 windows() { xdotool search --onlyvisible --name '^Quenzil$' 2>/dev/null | wc -l; }
 
-# Starts the reader and gives its window the keyboard.
+# Starts the reader and gives its window the keyboard. The reader's
+# single-instance socket appears once it is connected to the X server and
+# makes its window; only then does the test ask the server for the window,
+# since other clients connecting while the reader connects can make Xvfb
+# refuse the reader.
+instance_socket() { echo "$XDG_RUNTIME_DIR/Quenzil-$(id -u).instance"; }
 start_reader() {
+  rm -f "$(instance_socket)"  # left by a reader that was killed
   "$quenzil" >>"$work/reader.log" 2>&1 &
   reader_pid=$!
+  for _ in $(seq 200); do
+    [ -S "$(instance_socket)" ] && break
+    kill -0 "$reader_pid" 2>/dev/null || fail "the reader ended at its start"
+    sleep 0.05
+  done
   local wid=
   for _ in $(seq 200); do
     wid=$(xdotool search --onlyvisible --name '^Quenzil$' 2>/dev/null | head -1) && [ -n "$wid" ] && break
-    sleep 0.05
+    sleep 0.1
   done
   [ -n "$wid" ] || fail "no reader window appeared"
   xdotool windowfocus --sync "$wid"
@@ -72,7 +94,7 @@ start_reader() {
 # Waits for the reader to end and checks its exit status.
 wait_reader() {
   local expected=$1 status=0
-  for _ in $(seq 200); do kill -0 "$reader_pid" 2>/dev/null || break; sleep 0.05; done
+  for _ in $(seq 400); do kill -0 "$reader_pid" 2>/dev/null || break; sleep 0.05; done
   kill -0 "$reader_pid" 2>/dev/null && fail "the reader did not end"
   wait "$reader_pid" || status=$?
   reader_pid=
@@ -180,9 +202,12 @@ dialog=$(chooser)
 click "$dialog" 300 700  # below the lines: nothing happens, but the chooser is the active window now
 before=$(pixels "$dialog")
 click "$dialog" 633 58
+changed=
+for _ in $(seq 50); do [ "$(pixels "$dialog")" != "$before" ] && changed=1 && break; sleep 0.1; done
+[ -n "$changed" ] || fail "a click on a heading changed nothing on the screen"
 xdotool search --onlyvisible --name '^Choose Section$' >/dev/null || fail "a click on a heading closed the chooser"
-[ "$(pixels "$dialog")" != "$before" ] || fail "a click on a heading changed nothing on the screen"
 click "$dialog" 620 75
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^Choose Section$' >/dev/null || break; sleep 0.1; done
 xdotool search --onlyvisible --name '^Choose Section$' >/dev/null && fail "a click on an entry left the chooser open"
 keys ctrl+q
 wait_reader 0
