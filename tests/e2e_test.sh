@@ -72,6 +72,16 @@ windows() { xdotool search --onlyvisible --name '^Quenzil$' 2>/dev/null | wc -l;
 # since other clients connecting while the reader connects can make Xvfb
 # refuse the reader.
 instance_socket() { echo "$XDG_RUNTIME_DIR/Quenzil-$(id -u).instance"; }
+# The id of a visible window of that title, waiting up to ten seconds for
+# it; empty when none appears.
+find_window() {
+  local id=
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) && [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
 start_reader() {
   rm -f "$(instance_socket)"  # left by a reader that was killed
   "$quenzil" >>"$work/reader.log" 2>&1 &
@@ -81,11 +91,8 @@ start_reader() {
     kill -0 "$reader_pid" 2>/dev/null || fail "the reader ended at its start"
     sleep 0.05
   done
-  local wid=
-  for _ in $(seq 200); do
-    wid=$(xdotool search --onlyvisible --name '^Quenzil$' 2>/dev/null | head -1) && [ -n "$wid" ] && break
-    sleep 0.1
-  done
+  local wid
+  wid=$(find_window Quenzil)
   [ -n "$wid" ] || fail "no reader window appeared"
   xdotool windowfocus --sync "$wid"
   sleep 0.3  # the first frame
@@ -105,11 +112,8 @@ keys() { for k in "$@"; do xdotool key --delay 60 "$k"; sleep 0.1; done; }
 
 # The chooser over the main window; waits for it and gives its window id.
 chooser() {
-  local id=
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name '^Choose Section$' 2>/dev/null | head -1) && [ -n "$id" ] && break
-    sleep 0.05
-  done
+  local id
+  id=$(find_window 'Choose Section')
   [ -n "$id" ] || fail "no chooser appeared"
   sleep 0.3  # its first frame
   echo "$id"
