@@ -90,8 +90,10 @@ std::u16string_view LoadString(uint16_t id) {
 
 std::span<const ResourceEntry> ProgramResources() {
   // Built on first use: the pictures' sizes live in another file.
-  static const std::array<ResourceEntry, 6> table = {{
+  static const std::array<ResourceEntry, 8> table = {{
+      {kResourceBitmap, 113, kAboutLogoBitmapSize, kAboutLogoBitmap},
       {kResourceBitmap, 114, kToolbarBitmapSize, kToolbarBitmap},
+      {kResourceBitmap, 119, kLetterKeyboardBitmapSize, kLetterKeyboardBitmap},
       {kResourceBitmap, 201, kGlyphClosedBitmapSize, kGlyphClosedBitmap},
       {kResourceBitmap, 202, kGlyphOpenBitmapSize, kGlyphOpenBitmap},
       {kResourceBitmap, 203, kGlyphEntryBitmapSize, kGlyphEntryBitmap},

@@ -1,26 +1,34 @@
-// quenzil-art OUT.cpp OUT.png
+// quenzil-art OUT.cpp OUT.png [--pictures DIR] [--scale N]
 //
 // Draws the program's pictures with plain code and writes them out: OUT.cpp
-// holds the button strip and the program icon in the raw bitmap format of
-// platform/bitmap.h, OUT.png the icon again for the desktop entry. Everything
-// is drawn the same way on every run, so the build's output never changes
-// unless this file does.
+// holds the button strip, the program icon, the chooser's glyphs, the
+// search dialog's letter keyboard and the About box's logo in the raw bitmap
+// format of platform/bitmap.h, OUT.png the icon again for the desktop entry.
+// With --pictures, the letter keyboard and the logo also go to
+// DIR/letter-keyboard.png and DIR/about-logo.png, each pixel N x N (3 by
+// default), to look at or to show in the documentation. Everything is drawn
+// the same way on every run, so the build's output never changes unless the
+// drawing code does.
 //
-// Background pixels are the key colour magenta, which the backends show as
-// transparent; nothing drawn may have that colour.
+// Background pixels of the button strip and the icon are the key colour
+// magenta, which the backends show as transparent; nothing drawn may have
+// that colour. The keyboard and the logo are black on white throughout.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "tools/art/letter_glyphs.h"
 
 namespace {
 
@@ -414,6 +422,196 @@ Canvas ProgramIcon() {
   return canvas;
 }
 
+// --- The letter keyboard -----------------------------------------------------------------
+
+constexpr Colour kPaper = Rgb(0xFF, 0xFF, 0xFF);
+
+// Three rows of nine keys 17 x 25 pixels, their grid lines shared, and below
+// them the space bar from the third key column to the seventh.
+constexpr int kKeyWidth = 17;
+constexpr int kKeyHeight = 25;
+constexpr int kKeyColumns = 9;
+constexpr int kKeyRows = 3;
+constexpr int kSpaceLeft = 2 * kKeyWidth;
+constexpr int kSpaceRight = 7 * kKeyWidth;
+constexpr int kKeyboardWidth = kKeyColumns * kKeyWidth + 1;
+constexpr int kKeyboardHeight = 95;
+
+// The letters in the order the keys take them, from the right end of the
+// top row leftwards and on through the rows: the alphabet with each final
+// form right after its ordinary form.
+constexpr std::string_view kKeyboardOrder = "abcdefghijlkmonqprsutwvxyz{";
+
+// Draws a letter centred across the cell whose inside starts at `left` and
+// is `width` columns wide, its frame's first row at `top`.
+void DrawLetter(Canvas* canvas, const LetterGlyph& glyph, int left, int width, int top) {
+  const std::vector<std::string> rows = LetterGlyphRows(glyph);
+  int first = static_cast<int>(rows.front().size());
+  int last = -1;
+  for (const std::string& row : rows) {
+    const size_t a = row.find('#');
+    if (a == std::string::npos) continue;
+    first = std::min(first, static_cast<int>(a));
+    last = std::max(last, static_cast<int>(row.rfind('#')));
+  }
+  if (last < 0) throw std::logic_error(std::string(glyph.name) + ": no ink");
+  if (last - first + 1 > width - 2) throw std::logic_error(std::string(glyph.name) + ": too wide for its key");
+  const int x0 = left + (width - (last - first + 1)) / 2 - first;
+  for (size_t y = 0; y < rows.size(); ++y)
+    for (size_t x = 0; x < rows[y].size(); ++x)
+      if (rows[y][x] == '#') canvas->Set(x0 + static_cast<int>(x), top + glyph.top + static_cast<int>(y), kInk);
+}
+
+Canvas LetterKeyboard() {
+  Canvas canvas(kKeyboardWidth, kKeyboardHeight);
+  canvas.FillRect(0, 0, kKeyboardWidth, kKeyboardHeight, kPaper);
+  const int keysBottom = kKeyRows * kKeyHeight;
+  for (int column = 0; column <= kKeyColumns; ++column)
+    canvas.Line(column * kKeyWidth, 0, column * kKeyWidth, keysBottom, kInk);
+  for (int row = 0; row <= kKeyRows; ++row) canvas.Line(0, row * kKeyHeight, kKeyboardWidth - 1, row * kKeyHeight, kInk);
+
+  // The body of every letter sits in the middle of its key's inside, so
+  // ascender and descenders have the same room.
+  const int bodyOffset = 1 + (kKeyHeight - 1 - (kLetterBaseline - kLetterBodyTop)) / 2 - kLetterBodyTop;
+  for (int row = 0; row < kKeyRows; ++row)
+    for (int column = 0; column < kKeyColumns; ++column) {
+      const int position = kKeyColumns * (row + 1) - column;
+      const char letter = kKeyboardOrder[static_cast<size_t>(position - 1)];
+      DrawLetter(&canvas, kLetterGlyphs[static_cast<size_t>(letter - 'a')], column * kKeyWidth + 1, kKeyWidth - 1,
+                 row * kKeyHeight + bodyOffset);
+    }
+
+  // The space bar: its frame on the grid's bottom line, and in it the
+  // open-box mark of a space.
+  const int barBottom = kKeyboardHeight - 1;
+  canvas.Line(kSpaceLeft, keysBottom, kSpaceLeft, barBottom, kInk);
+  canvas.Line(kSpaceRight, keysBottom, kSpaceRight, barBottom, kInk);
+  canvas.Line(kSpaceLeft, barBottom, kSpaceRight, barBottom, kInk);
+  constexpr int kMarkWidth = 28;
+  constexpr int kMarkHeight = 6;
+  const int markLeft = (kSpaceLeft + kSpaceRight + 1 - kMarkWidth) / 2;
+  const int markTop = (keysBottom + barBottom + 1 - kMarkHeight) / 2;
+  canvas.FillRect(markLeft, markTop + kMarkHeight - 2, kMarkWidth, 2, kInk);
+  canvas.FillRect(markLeft, markTop, 2, kMarkHeight, kInk);
+  canvas.FillRect(markLeft + kMarkWidth - 2, markTop, 2, kMarkHeight, kInk);
+  return canvas;
+}
+
+// --- The About box's logo -------------------------------------------------------------
+
+constexpr int kLogoWidth = 63;
+constexpr int kLogoHeight = 40;
+
+// Bold capitals, 7 rows high, for the name under the book.
+using CapitalArt = std::array<const char*, 7>;
+struct Capital {
+  char letter;
+  CapitalArt art;
+};
+constexpr std::array<Capital, 7> kCapitals = {{
+    {'Q', {".####..", "##..##.", "##..##.", "##..##.", "##.###.", "##..##.", ".###.##"}},
+    {'U', {"##..##", "##..##", "##..##", "##..##", "##..##", "##..##", ".####."}},
+    {'E', {"######", "##....", "##....", "#####.", "##....", "##....", "######"}},
+    {'N', {"##...##", "###..##", "####.##", "##.####", "##..###", "##...##", "##...##"}},
+    {'Z', {"######", "....##", "...##.", "..##..", ".##...", "##....", "######"}},
+    {'I', {"####", ".##.", ".##.", ".##.", ".##.", ".##.", "####"}},
+    {'L', {"##....", "##....", "##....", "##....", "##....", "##....", "######"}},
+}};
+
+// Writes `text` in the capitals, centred on the canvas, its top at `top`.
+void DrawCapitals(Canvas* canvas, std::string_view text, int top) {
+  const auto find = [](char letter) -> const CapitalArt& {
+    for (const Capital& capital : kCapitals)
+      if (capital.letter == letter) return capital.art;
+    throw std::logic_error("no capital for a letter of the name");
+  };
+  constexpr int kGap = 2;
+  int width = -kGap;
+  for (char letter : text) width += static_cast<int>(std::string_view(find(letter)[0]).size()) + kGap;
+  int x = (canvas->Width() - width) / 2;
+  for (char letter : text) {
+    const CapitalArt& art = find(letter);
+    const int letterWidth = static_cast<int>(std::string_view(art[0]).size());
+    for (int y = 0; y < 7; ++y)
+      for (int i = 0; i < letterWidth; ++i)
+        if (art[static_cast<size_t>(y)][i] == '#') canvas->Set(x + i, top + y, kInk);
+    x += letterWidth + kGap;
+  }
+}
+
+// An open book: two pages whose edges sink towards the spine, the edges of
+// the leaves under them showing along the bottom, the cover a little wider
+// below them, lines of text on both pages, and the program's name under it.
+Canvas AboutLogo() {
+  Canvas canvas(kLogoWidth, kLogoHeight);
+  canvas.FillRect(0, 0, kLogoWidth, kLogoHeight, kPaper);
+  constexpr int kSpine = kLogoWidth / 2;  // the middle column
+  constexpr double kPageWidth = 27;       // from the spine outwards
+  constexpr double kDip = 4;              // how far the edges sink at the spine
+  constexpr double kTop = 1;              // the outer corners' top
+  constexpr double kPageHeight = 19;      // from top edge to bottom edge
+  constexpr int kLeaves = 2;              // leaves showing under the top one
+  constexpr double kCoverOut = 2;         // the cover beyond the pages' sides
+  // How far the edges have sunk at distance d from the spine.
+  const auto sink = [&](double d) {
+    const double t = 1 - std::min(d, kPageWidth) / kPageWidth;
+    return kDip * t * t;
+  };
+  // The x of the point at distance d from the spine on one side (-1 left,
+  // 1 right); both pages take in the spine's column, so their inner edges
+  // meet in one line there.
+  const auto across = [&](int side, double d) { return side < 0 ? kSpine + 1 - d : kSpine + d; };
+  // One side's page, `out` columns wider and `down` rows lower than the top
+  // page.
+  const auto sheet = [&](int side, double out, double down) {
+    Polygon page;
+    constexpr int kSteps = 32;
+    for (int i = 0; i <= kSteps; ++i) {
+      const double d = (kPageWidth + out) * i / kSteps;
+      page.push_back({across(side, d), kTop + down + sink(d)});
+    }
+    for (int i = kSteps; i >= 0; --i) {
+      const double d = (kPageWidth + out) * i / kSteps;
+      page.push_back({across(side, d), kTop + down + kPageHeight + sink(d)});
+    }
+    return page;
+  };
+
+  for (const int side : {-1, 1}) {
+    Mask cover(kLogoWidth, kLogoHeight);
+    cover.Add(sheet(side, kCoverOut, 2 * kLeaves + 2));
+    canvas.Paint(cover, kInk, kInk);
+    for (int under = kLeaves; under >= 0; --under) {
+      Mask page(kLogoWidth, kLogoHeight);
+      page.Add(sheet(side, 0, 2 * under));
+      canvas.Paint(page, kPaper, kInk);
+    }
+    // Lines of text, each broken into words and following the page's
+    // sinking. They read from the right, so the paragraph's short last line
+    // keeps to the right end: by the spine on the left page, by the outer
+    // edge on the right one.
+    static constexpr std::array<int, 9> kLengths = {6, 3, 8, 4, 5, 7, 3, 6, 4};
+    constexpr int kLines = 5;
+    constexpr int kNear = 3;  // the lines' ends, as distances from the spine
+    constexpr int kFar = 24;
+    for (int line = 0; line < kLines; ++line) {
+      const int length = line == kLines - 1 ? 11 : kFar - kNear;
+      int r = 0;  // from the line's right end
+      for (int word = line * 2 + (side > 0 ? 1 : 0); r < length; ++word) {
+        const int letters = std::min(kLengths[static_cast<size_t>(word) % kLengths.size()], length - r);
+        for (int i = r; i < r + letters; ++i) {
+          const double at = (side < 0 ? kNear + i : kFar - 1 - i) + 0.5;
+          canvas.Set(static_cast<int>(std::floor(across(side, at))),
+                     static_cast<int>(std::lround(kTop + 4 + 3 * line + sink(at))), kInk);
+        }
+        r += letters + 2;
+      }
+    }
+  }
+  DrawCapitals(&canvas, "QUENZIL", kLogoHeight - 8);
+  return canvas;
+}
+
 // --- Output ----------------------------------------------------------------------
 
 BitmapPixels ToBitmap(const Canvas& canvas) {
@@ -455,19 +653,10 @@ void AppendChunk(std::vector<uint8_t>* out, const char* type, const std::vector<
   AppendBig32(out, Crc32(out->data() + start, out->size() - start));
 }
 
-// The canvas as an RGBA PNG, the key colour fully transparent. The image
-// data is a zlib stream of stored deflate blocks: the icon is small, so
-// leaving it uncompressed keeps the writer short.
-std::vector<uint8_t> Png(const Canvas& canvas) {
-  std::vector<uint8_t> raw;
-  for (int y = 0; y < canvas.Height(); ++y) {
-    raw.push_back(0);  // filter: none
-    for (int x = 0; x < canvas.Width(); ++x) {
-      const Colour c = canvas.At(x, y);
-      for (int shift = 0; shift < 24; shift += 8) raw.push_back(static_cast<uint8_t>(c >> shift));
-      raw.push_back(c == kKey ? 0 : 255);
-    }
-  }
+// A PNG of `raw` (filtered rows) with the given header: the image data is a
+// zlib stream of stored deflate blocks; the pictures are small, so leaving
+// them uncompressed keeps the writer short.
+std::vector<uint8_t> PngFile(int width, int height, uint8_t bitDepth, uint8_t colourType, const std::vector<uint8_t>& raw) {
   std::vector<uint8_t> zlib = {0x78, 0x01};
   constexpr size_t kMaxStored = 65535;
   size_t at = 0;
@@ -490,15 +679,50 @@ std::vector<uint8_t> Png(const Canvas& canvas) {
   AppendBig32(&zlib, (b << 16) | a);
 
   std::vector<uint8_t> header;
-  AppendBig32(&header, static_cast<uint32_t>(canvas.Width()));
-  AppendBig32(&header, static_cast<uint32_t>(canvas.Height()));
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits a channel, RGBA, deflate, filter method 0, not interlaced
+  AppendBig32(&header, static_cast<uint32_t>(width));
+  AppendBig32(&header, static_cast<uint32_t>(height));
+  header.insert(header.end(), {bitDepth, colourType, 0, 0, 0});  // deflate, filter method 0, not interlaced
 
   std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   AppendChunk(&png, "IHDR", header);
   AppendChunk(&png, "IDAT", zlib);
   AppendChunk(&png, "IEND", {});
   return png;
+}
+
+// The canvas as an RGBA PNG, the key colour fully transparent.
+std::vector<uint8_t> Png(const Canvas& canvas) {
+  std::vector<uint8_t> raw;
+  for (int y = 0; y < canvas.Height(); ++y) {
+    raw.push_back(0);  // filter: none
+    for (int x = 0; x < canvas.Width(); ++x) {
+      const Colour c = canvas.At(x, y);
+      for (int shift = 0; shift < 24; shift += 8) raw.push_back(static_cast<uint8_t>(c >> shift));
+      raw.push_back(c == kKey ? 0 : 255);
+    }
+  }
+  return PngFile(canvas.Width(), canvas.Height(), 8, 6, raw);  // 8 bits a channel, RGBA
+}
+
+// A black-and-white canvas as a one-bit grey PNG, each pixel `scale` x
+// `scale` pixels, for looking at the picture closely.
+std::vector<uint8_t> TwoTonePng(const Canvas& canvas, int scale) {
+  const int width = canvas.Width() * scale;
+  const int height = canvas.Height() * scale;
+  const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
+  std::vector<uint8_t> raw;
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0);  // filter: none
+    const size_t start = raw.size();
+    raw.resize(start + rowBytes, 0);
+    for (int x = 0; x < width; ++x) {
+      const Colour c = canvas.At(x / scale, y / scale);
+      if (c != kInk && c != kPaper) throw std::logic_error("a colour other than black and white in a two-tone picture");
+      const auto column = static_cast<size_t>(x);
+      if (c == kPaper) raw[start + column / 8] |= static_cast<uint8_t>(0x80u >> (column % 8));
+    }
+  }
+  return PngFile(width, height, 1, 0, raw);  // one bit a pixel, grey
 }
 
 // The chooser's glyphs, 9 by 9 in two colours: '#' ink, '.' white. A
@@ -541,16 +765,42 @@ bool WriteFile(const char* path, const void* bytes, size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: quenzil-art OUT.cpp OUT.png\n");
+  const char* usage = "usage: quenzil-art OUT.cpp OUT.png [--pictures DIR] [--scale N]\n";
+  if (argc < 3) {
+    std::fputs(usage, stderr);
     return 2;
   }
+  std::string picturesDir;
+  int scale = 3;
+  for (int i = 3; i < argc; i += 2) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc || (option != "--pictures" && option != "--scale")) {
+      std::fputs(usage, stderr);
+      return 2;
+    }
+    if (option == "--pictures") {
+      picturesDir = argv[i + 1];
+    } else {
+      char* end = nullptr;
+      const long value = std::strtol(argv[i + 1], &end, 10);
+      if (*end != '\0' || value < 1 || value > 16) {
+        std::fprintf(stderr, "quenzil-art: --scale takes 1 to 16\n");
+        return 2;
+      }
+      scale = static_cast<int>(value);
+    }
+  }
+
   std::string source =
       "// Generated by quenzil-art; do not edit.\n"
       "#include \"resources/art.h\"\n\n";
   std::vector<uint8_t> png;
+  std::vector<uint8_t> keyboardPng;
+  std::vector<uint8_t> logoPng;
   try {
     const Canvas icon = ProgramIcon();
+    const Canvas keyboard = LetterKeyboard();
+    const Canvas logo = AboutLogo();
     source += ArraySource("kToolbarBitmap", EncodeBitmap(ToBitmap(ToolbarStrip())));
     source += "\n";
     source += ArraySource("kProgramIcon", EncodeBitmap(ToBitmap(icon)));
@@ -560,12 +810,23 @@ int main(int argc, char** argv) {
     source += ArraySource("kGlyphOpenBitmap", EncodeBitmap(Glyph(kOpenArt)));
     source += "\n";
     source += ArraySource("kGlyphEntryBitmap", EncodeBitmap(Glyph(kEntryArt)));
+    source += "\n";
+    source += ArraySource("kLetterKeyboardBitmap", EncodeBitmap(ToBitmap(keyboard)));
+    source += "\n";
+    source += ArraySource("kAboutLogoBitmap", EncodeBitmap(ToBitmap(logo)));
     png = Png(icon);
+    // Checked on every run, so that a stray colour fails the build.
+    keyboardPng = TwoTonePng(keyboard, scale);
+    logoPng = TwoTonePng(logo, scale);
   } catch (const std::logic_error& error) {
     std::fprintf(stderr, "quenzil-art: %s\n", error.what());
     return 1;
   }
   if (!WriteFile(argv[1], source.data(), source.size())) return 1;
   if (!WriteFile(argv[2], png.data(), png.size())) return 1;
+  if (!picturesDir.empty()) {
+    if (!WriteFile((picturesDir + "/letter-keyboard.png").c_str(), keyboardPng.data(), keyboardPng.size())) return 1;
+    if (!WriteFile((picturesDir + "/about-logo.png").c_str(), logoPng.data(), logoPng.size())) return 1;
+  }
   return 0;
 }
