@@ -34,6 +34,13 @@ void SetUpFullScreenDialog(WindowHandle dialog, uint32_t flags);
 // Raises or lowers the input panel.
 void SetInputPanel(bool up);
 
+// Whether the input panel is to be up while a window is active.
+enum : int32_t {
+  kInputPanelUp = 1,
+  kInputPanelDown = 2,
+};
+void SetInputPanelPreference(WindowHandle window, int32_t preference);
+
 // Lets the shell adjust a window after kNoticeSettingChange.
 void HandleSettingChange(WindowHandle window, uintptr_t wParam, intptr_t lParam);
 

@@ -1,6 +1,8 @@
 // Conversions between UTF-8 and UTF-16.
 #include "platform/utf.h"
 
+#include <algorithm>
+
 bool Utf8FromUtf16(const char16_t* s, size_t n, std::string* out) {
   for (size_t i = 0; i < n; ++i) {
     char32_t c = s[i];
@@ -67,3 +69,12 @@ bool Utf16FromUtf8(std::string_view in, std::u16string* out) {
   return true;
 }
 
+
+bool SortsBefore(std::u16string_view a, std::u16string_view b) {
+  const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; };
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]);
+  }
+  return a.size() < b.size();
+}

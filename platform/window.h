@@ -36,12 +36,15 @@ enum : uint32_t {
   kNoticePaint = 0x000F,           // part of the window needs drawing; see BeginPaint
   kNoticeClose = 0x0010,           // the user asked to close the window
   kNoticeEraseBackground = 0x0014,  // wParam: the surface; answer non-zero when the handler erased
+  kNoticeDrawItem = 0x002B,        // a dialog's control drawn by the program; lParam: a DrawItem*
   kNoticeQuit = 0x0012,            // ends the message loop; wParam: the exit code
   kNoticeSettingChange = 0x001A,   // the shell's settings changed
   kNoticeHelp = 0x0053,            // the help key
   kNoticeKeyDown = 0x0100,         // wParam: the key code (kKey...)
+  kNoticeChar = 0x0102,            // a character typed into a dialog's edit; see "Edits" below
   kNoticeInitDialog = 0x0110,      // a dialog's controls exist; lParam: the start parameter
-  kNoticeCommand = 0x0111,         // wParam low 16 bits: command or control id, high: control notice
+  kNoticeCommand = 0x0111,         // wParam low 16 bits: command or control id, high: control notice;
+                                   // lParam: the control, or 0 for a menu, a shortcut or OK and Cancel
   kNoticeVerticalScroll = 0x0115,  // wParam low 16 bits: kScroll..., high: thumb position; lParam: the bar
   kNoticeStylusDown = 0x0201,      // lParam: x | y << 16 in client pixels
   kNoticeCloseReader = 1023,       // the private request to close the reader
@@ -158,6 +161,7 @@ void ReleaseWindowSurface(WindowHandle window, SurfaceHandle surface);
 SurfaceHandle BeginPaint(WindowHandle window, Rect* dirty);
 void EndPaint(WindowHandle window);
 
+// A window's title, or a control's text (an edit's contents).
 std::u16string GetWindowText(WindowHandle window);
 void SetWindowText(WindowHandle window, std::u16string_view text);
 
@@ -195,7 +199,9 @@ void PostQuit(int exitCode);
 // returns. Escape and the window's close request reach it as kNoticeCommand
 // 2 (Cancel). A template whose extended style has the caption's OK button
 // (kDialogOkButton) gets an OK button outside the client area, which sends
-// kNoticeCommand 1. The dialog's own vertical scroll bar is shown by
+// kNoticeCommand 1, as Enter does wherever a control leaves it alone. The
+// template's controls exist before kNoticeInitDialog, and the first that
+// takes the focus has it when the dialog shows. The dialog's own vertical scroll bar is shown by
 // SetScrollInfo on the dialog itself: it stands along the right edge inside
 // the client area, and its requests come as kNoticeVerticalScroll with lParam 0.
 intptr_t DialogBox(uint16_t templateId, WindowHandle owner, NoticeProcedure procedure, intptr_t startParameter);
@@ -215,7 +221,9 @@ struct DialogBaseUnits {
 };
 DialogBaseUnits GetDialogBaseUnits();
 
-// List boxes. Indexes count from 0; -1 is none.
+// List boxes. Indexes count from 0; -1 is none. A sorted list puts a new
+// entry before the first it sorts before (case ignored for Latin letters).
+// Only a change the user makes is reported (kListSelectionChange).
 int32_t ListBoxAddString(WindowHandle list, std::u16string_view text);
 void ListBoxReset(WindowHandle list);
 int32_t ListBoxGetSelection(WindowHandle list);
@@ -223,17 +231,72 @@ void ListBoxSetSelection(WindowHandle list, int32_t index);
 std::u16string ListBoxGetText(WindowHandle list, int32_t index);
 int32_t ListBoxSelectPrefix(WindowHandle list, std::u16string_view prefix);  // the index selected, or -1
 
-// Radio buttons and check boxes.
+// Radio buttons and check boxes. An auto radio button clicked by the user
+// checks itself and clears the dialog's other auto radio buttons, then
+// reports the click; CheckButton changes only the one it is given.
 bool IsButtonChecked(WindowHandle button);
 void CheckButton(WindowHandle button, bool checked);
 
-// Edits.
+// Control kinds of dialog templates (DialogControlResource::className:
+// u"STATIC", u"EDIT", u"LISTBOX", u"BUTTON") and the styles the backends
+// honour. The kind of a static or a button is the style's low bits.
+enum : uint32_t {
+  kStaticKindMask = 0x001F,
+  kStaticCentre = 0x0001,     // static text: centred
+  kStaticBitmap = 0x000E,     // static: shows the bitmap its text names ("#119"), sized by it
+  kStaticNoPrefix = 0x0080,   // static text: "&" is shown as it stands
+  kEditRight = 0x0002,        // edit: text aligned to the right
+  kEditMultiLine = 0x0004,    // edit: several lines, the text wrapped at the right edge
+  kEditAutoScroll = 0x0080,   // edit: scrolls sideways to keep the caret in view
+  kListNotify = 0x0001,       // list: tells the dialog when the user changes the selection
+  kListSort = 0x0002,         // list: keeps its entries sorted, whatever order they come in
+  kButtonKindMask = 0x000F,
+  kButtonPush = 0x0000,       // button: a push button
+  kButtonAutoRadio = 0x0009,  // button: a radio button that checks itself when clicked
+  kButtonOwnerDraw = 0x000B,  // button: drawn by the dialog (kNoticeDrawItem)
+  kStyleBorder = 0x00800000,  // a thin frame around the control
+  kStyleTabStop = 0x00010000,  // the control takes the keyboard focus
+};
+
+// What a control tells its dialog, as kNoticeCommand (wParam: the control's
+// id | notice << 16; lParam: the control): a button was clicked; the user
+// changed a list's selection.
+enum : uint16_t {
+  kButtonClicked = 0,
+  kListSelectionChange = 1,
+};
+
+// kNoticeDrawItem: the control to draw, a surface holding its pixels and
+// the rect to fill (the control's whole client area). What is drawn shows
+// when the handler returns.
+struct DrawItem {
+  uint16_t controlId;
+  WindowHandle control;
+  SurfaceHandle surface;
+  Rect rect;
+};
+
+// Changes a window's size, keeping its top left where it is.
+void SetWindowSize(WindowHandle window, int32_t width, int32_t height);
+
+// Edits. The text is one line, shown in its stored order from left to right
+// (no reordering of right-to-left letters), so that positions count
+// visually from the left. The dialog's procedure gets each character typed
+// on the keyboard into an edit first, as kNoticeChar (wParam: the character,
+// 8 for Backspace; lParam: the edit): an answer of 0 lets the edit type it
+// at the caret as usual, any other answer means the dialog has dealt with it.
+// Replacing the selection is an action that Ctrl+Z undoes. The text holds at
+// most the limit (30000 characters until EditLimitText); what goes past it
+// is cut off.
 void EditReplaceSelection(WindowHandle edit, std::u16string_view text);
 void EditGetSelection(WindowHandle edit, int32_t* start, int32_t* end);
+// An empty range (start == end) puts the caret there; -1 for end selects to the end.
 void EditSetSelection(WindowHandle edit, int32_t start, int32_t end);
 void EditLimitText(WindowHandle edit, int32_t characters);
 
 // The font a control draws in; the caller keeps the font alive meanwhile.
+// Until it is set, a dialog's control has the dialog's font, which the
+// platform makes from the template's and deletes with the dialog.
 void SetControlFont(WindowHandle control, FontHandle font);
 FontHandle GetControlFont(WindowHandle control);
 

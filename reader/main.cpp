@@ -5,5 +5,7 @@
 int main(int argc, char** argv) {
   StartQtApplication(&argc, argv, false);
   // The command line is not interpreted.
-  return ReaderMain(nullptr, u"", kShowNormal);
+  const int exitCode = ReaderMain(nullptr, u"", kShowNormal);
+  EndQtApplication();
+  return exitCode;
 }

@@ -163,7 +163,9 @@ void PaintPanes(SurfaceHandle surface, WindowHandle window, uint32_t flags) {
 }
 
 void RepaintPanes(WindowHandle window, uint32_t flags) {
-  if (!window) window = Reader.MainWindow;
+  // The panes belong to the main window, whichever window asks: a search
+  // run from its dialog shows the hit there, not on the dialog.
+  if (Reader.MainWindow) window = Reader.MainWindow;
   SurfaceHandle surface = GetWindowSurface(window);
   PaintPanes(surface, window, flags);
   ReleaseWindowSurface(window, surface);

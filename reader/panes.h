@@ -37,8 +37,8 @@ int32_t CommentaryHeight(int32_t available);
 // Draws what flags ask for on surface, or on a paint begun on window.
 void PaintPanes(SurfaceHandle surface, WindowHandle window, uint32_t flags);
 
-// Draws on the window's kept surface (none: the main window), then refreshes
-// both scroll bars.
+// Draws on the main window's kept surface (before there is one, on window's),
+// whichever window asks, then refreshes both scroll bars.
 void RepaintPanes(WindowHandle window, uint32_t flags);
 
 // The pale area, the red separator and the bottom pane.

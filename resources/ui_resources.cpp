@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/resources.h"
+#include "platform/window.h"
 #include "resources/art.h"
 
 namespace {
@@ -43,9 +44,44 @@ constexpr MenuResource kMenus[] = {
     {102, kMainPopups},
 };
 
-// Dialog 118, "Choose Section": no controls; the chooser draws all of it.
+// Dialog 115, "Quenzil": the search pattern's edit above the letter keyboard.
+constexpr uint32_t kControl = kStyleChild | kStyleVisible;
+constexpr DialogControlResource kSearchControls[] = {
+    {0xFFFF, u"STATIC", u"Search", kControl | kStaticCentre | kStaticNoPrefix, 7, 7, 112, 8},
+    {1013, u"EDIT", u"", kControl | kStyleBorder | kStyleTabStop | kEditAutoScroll | kEditRight, 7, 21, 112, 43},
+    {0xFFFF, u"STATIC", u"#119", kControl | kStaticBitmap, 7, 71, 0, 0},
+};
+
+// Dialog 105, "Choose Font": the face list, the letter base's radio
+// buttons, the size list and the preview of the letters.
+constexpr uint32_t kAutoVerticalScroll = 0x0040;  // an edit of several lines scrolls down with the caret
+constexpr DialogControlResource kFontControls[] = {
+    {1001, u"LISTBOX", u"", kControl | kListNotify | kListSort | kStyleVerticalScroll | kStyleBorder | kStyleTabStop,
+     7, 7, 107, 94},
+    {1006, u"LISTBOX", u"", kControl | kListNotify | kStyleVerticalScroll | kStyleBorder | kStyleTabStop, 120, 44, 25,
+     56},
+    {1002, u"EDIT", u"", kControl | kEditMultiLine | kEditRight | kAutoVerticalScroll | kStyleBorder | kStyleTabStop, 7,
+     106, 138, 50},
+    {1004, u"BUTTON", u"224", kControl | kButtonAutoRadio, 116, 19, 29, 10},
+    {1005, u"BUTTON", u"5D0", kControl | kButtonAutoRadio, 116, 31, 29, 10},
+};
+
+// Dialog 103, the About box: name, logo, version, notice and the link.
+constexpr DialogControlResource kAboutControls[] = {
+    {0xFFFF, u"STATIC", u"Quenzil", kControl | kStaticNoPrefix, 7, 7, 81, 8},
+    {0xFFFF, u"STATIC", u"#113", kControl | kStaticBitmap, 88, 7, 0, 0},
+    {0xFFFF, u"STATIC", u"Version 1.84a", kControl, 7, 24, 45, 8},
+    {0xFFFF, u"STATIC", u"\u00A9 2026 Brantholm", kControl, 7, 41, 80, 8},
+    {1025, u"BUTTON", u"https://www.brantholm.example/", kControl | kButtonOwnerDraw | kStyleTabStop, 7, 58, 100, 8},
+};
+
+// The dialog templates; 118, "Choose Section", has no controls: the chooser
+// draws all of it.
 constexpr DialogResource kDialogs[] = {
-    {118, u"Choose Section", 160, 160, 0x90C80840, 0x80000000, 8, u"System", {}},
+    {103, u"Quenzil", 130, 85, 0x90C80840, kDialogOkButton, 8, u"System", kAboutControls},
+    {105, u"Choose Font", 152, 167, 0x90C80840, kDialogOkButton, 8, u"System", kFontControls},
+    {115, u"Quenzil", 126, 131, 0x90C80840, kDialogOkButton, 8, u"System", kSearchControls},
+    {118, u"Choose Section", 160, 160, 0x90C80840, kDialogOkButton, 8, u"System", {}},
 };
 
 struct StringResource {

@@ -203,7 +203,3 @@ void DrawTitleBanner(TextPane* pane) {
   SelectFont(surface, before);
   SetBackgroundMode(surface, mode);
 }
-
-// The letter-keyboard dialog is not built yet: no pattern is taken here.
-// A pattern stored in the settings is still searched by Search Again.
-void SearchDialog(WindowHandle, intptr_t) {}

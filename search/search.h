@@ -8,8 +8,22 @@
 #include "pane/pane.h"
 #include "platform/window.h"
 
-// The search dialog (template 115) over owner, modal.
+// The search dialog (template 115) over owner, modal: the pattern is typed
+// on its letter keyboard (or the keyboard) and searched for at OK.
 void SearchDialog(WindowHandle owner, intptr_t startParameter);
+
+// A tap on the search dialog at client pixels (x, y): 0 when it hit a key of
+// the letter keyboard, which is then typed; 1 when it did not.
+int KeyboardTap(WindowHandle dialog, int32_t x, int32_t y);
+
+// Types the letter of keyboard position 1 to 27 (0: the space) into the
+// dialog's edit, leaving the caret before it, so that the edit fills from
+// right to left and its text is in stored order.
+void TypeKey(WindowHandle dialog, int32_t position);
+
+// Stores a zero-terminated text of display characters as the search pattern
+// in letter code, each run of spaces as one space.
+void StorePattern(const char16_t* text);
 
 // Finds and shows the next hit of the stored pattern: 1 when a hit is shown,
 // 0 when the pattern is empty or nothing was found ("Not Found!").

@@ -3,14 +3,18 @@
 // it reloads and focuses, "Not Found!", and the title banner to the pixel.
 // Patterns are words taken from the sample volume itself, chosen where they
 // occur and where they do not.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/records.h"
 #include "pane_fixture.h"
+#include "platform/shell.h"
 #include "reader_fixture.h"
 #include "search/matcher.h"
 #include "search/search.h"
@@ -274,3 +278,220 @@ TEST_F(Banner, OneRowForOneTextNoneForNeitherAndAWideTitleCutAndCentred) {
 }
 
 }  // namespace
+
+// The search dialog, run through the headless backend's dialog script: the
+// letter keyboard, typing, storing the pattern, and what OK and Cancel do.
+class SearchDialogTest : public Search {
+ protected:
+  static constexpr uint16_t kEdit = 1013;
+  // The keyboard's top left in the headless dialog's pixels (units 8 by 16).
+  static constexpr int32_t kLeft = 7 * 8 / 4;
+  static constexpr int32_t kTop = 71 * 16 / 8;
+
+  // Runs the dialog with the script and returns its run.
+  HeadlessDialogRun Run(const std::function<void(WindowHandle)>& script) {
+    Headless().dialogScript = script;
+    const size_t before = Headless().dialogRuns.size();
+    SearchDialog(window_, 0);
+    EXPECT_EQ(Headless().dialogRuns.size(), before + 1);
+    return Headless().dialogRuns.back();
+  }
+  // Taps the middle of the key at position p (1 to 27).
+  static int TapKey(WindowHandle dialog, int32_t p) {
+    const int32_t row = (p - 1) / 9;
+    const int32_t column = 9 * (row + 1) - p;
+    return KeyboardTap(dialog, kLeft + column * 17 + 8, kTop + row * 25 + 12);
+  }
+  static std::u16string EditText(WindowHandle dialog) { return GetWindowText(GetDialogItem(dialog, kEdit)); }
+  static std::pair<int32_t, int32_t> Selection(WindowHandle dialog) {
+    int32_t start = -1;
+    int32_t end = -1;
+    EditGetSelection(GetDialogItem(dialog, kEdit), &start, &end);
+    return {start, end};
+  }
+  static char16_t Letter(char code) { return static_cast<char16_t>(CurrentLetterBase() + (code - 'a')); }
+};
+
+TEST_F(SearchDialogTest, KeysFillTheEditFromRightToLeftInStoredOrder) {
+  StartOn(1);
+  Run([](WindowHandle dialog) {
+    // The keyboard order begins "abc": positions 1, 2, 3 are the top row's three right-most keys.
+    for (int32_t p : {1, 2, 3}) EXPECT_EQ(TapKey(dialog, p), 0);
+    EXPECT_EQ(EditText(dialog), std::u16string({Letter('c'), Letter('b'), Letter('a')}));
+    EXPECT_EQ(Selection(dialog), std::make_pair(0, 0));  // the caret before the last one typed
+  });
+}
+
+TEST_F(SearchDialogTest, WhatATapTypes) {
+  StartOn(1);
+  struct Case {
+    int32_t dx;
+    int32_t dy;
+    std::optional<char16_t> typed;  // nothing: the tap is not for the keyboard
+  };
+  const Case cases[] = {
+      {152, 0, Letter('a')},    // the right-most key of the top row: position 1
+      {0, 50, Letter('{')},     // the left-most key of the bottom row: position 27
+      {8 * 17, 30, Letter('j')},  // the middle row's right-most key: position 10
+      {153, 60, Letter('s')},   // the right edge line, with the key beside it: position 19
+      {34, 75, u' '},  {118, 94, u' '},  // the space bar's band
+      {33, 80, std::nullopt}, {119, 80, std::nullopt},  // beside the space bar
+      {-1, 10, std::nullopt}, {10, -1, std::nullopt}, {154, 10, std::nullopt}, {10, 95, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Run([&](WindowHandle dialog) {
+      const int answer = KeyboardTap(dialog, kLeft + c.dx, kTop + c.dy);
+      EXPECT_EQ(answer, c.typed ? 0 : 1) << c.dx << "," << c.dy;
+      EXPECT_EQ(EditText(dialog), c.typed ? std::u16string(1, *c.typed) : u"") << c.dx << "," << c.dy;
+    });
+    Headless().dialogRuns.clear();
+  }
+}
+
+TEST_F(SearchDialogTest, StorePatternTurnsDisplayCharactersIntoLetterCode) {
+  StartOn(1);
+  struct Case {
+    int32_t base;
+    std::u16string text;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {0x5D0, u"\u05D0\u05D1\u05EA", "ab{"},
+      {0x5D0, u"\u05D0  \u05D1   \u05D2 ", "a b c "},  // runs of spaces become one
+      {0x5D0, u"*\u05D0?", "*a?"},                       // wildcards stay
+      {0x5D0, u"a\u05EB\u0141", "a\xEB\x41"},           // not one of the 27 letters: its low byte
+      {224, u"\u00E0\u00FA", "a{"},
+      {97, u"abz{", "abz{"},
+      {0x5D0, u"", ""},
+  };
+  for (const Case& c : cases) {
+    Reader.FontSpec.FontAsciiBase = c.base;
+    std::memset(Reader.SearchString, 'x', sizeof Reader.SearchString);
+    StorePattern(c.text.c_str());
+    EXPECT_EQ(reinterpret_cast<const char*>(Reader.SearchString), c.stored) << c.base;
+    EXPECT_EQ(Reader.SearchString[sizeof Reader.SearchString - 1], 0);
+  }
+}
+
+TEST_F(SearchDialogTest, TypedLettersOfEveryBaseComeBackAsTheirBytes) {
+  StartOn(1);
+  for (int32_t base : {97, 224, 0x5D0}) {
+    Reader.FontSpec.FontAsciiBase = base;
+    Run([&](WindowHandle dialog) {
+      for (int32_t p = 1; p <= 27; ++p) TypeKey(dialog, p);
+      const std::u16string text = EditText(dialog);
+      ASSERT_EQ(text.size(), 27u);
+      StorePattern(text.c_str());
+    });
+    // Read from the first character the edit holds the keys backwards: position 27 first.
+    const std::string order = "abcdefghijlkmonqprsutwvxyz{";
+    EXPECT_EQ(reinterpret_cast<const char*>(Reader.SearchString), std::string(order.rbegin(), order.rend())) << base;
+    Headless().dialogRuns.clear();
+  }
+}
+
+TEST_F(SearchDialogTest, OpensWithThePatternInTheTopPanesFontAndHoldsAtMost33Characters) {
+  StoreNumber(u"FontSize", static_cast<uint32_t>(-22));
+  StartOn(1);
+  SetPattern("abc");
+  const int32_t fontsBefore = Headless().fontsLive;
+  Run([&](WindowHandle dialog) {
+    const WindowHandle edit = GetDialogItem(dialog, kEdit);
+    EXPECT_EQ(EditText(dialog), std::u16string({Letter('a'), Letter('b'), Letter('c')}));
+    EXPECT_EQ(Selection(dialog), std::make_pair(0, 3));  // focused, its text selected
+    EXPECT_EQ(GetFocus(), edit);
+    const FontDescription font = GetFontDescription(GetControlFont(edit));
+    EXPECT_EQ(font.height, Reader.TopPane->fontSpec.FontSize);
+    EXPECT_EQ(std::u16string(font.faceName), std::u16string(Reader.TopPane->fontSpec.FontName));
+    EXPECT_EQ(Headless().fontsLive, fontsBefore + 2);  // the dialog's and the edit's
+    for (int32_t i = 0; i < 40; ++i) TypeKey(dialog, 1);
+    EXPECT_EQ(EditText(dialog).size(), 33u);
+  });
+  EXPECT_EQ(Headless().fontsLive, fontsBefore);  // the edit's font went with the dialog
+  EXPECT_EQ(Headless().dialogRuns.back().result, kIdCancel);
+  EXPECT_STREQ(reinterpret_cast<const char*>(Reader.SearchString), "abc");  // Cancel stores nothing
+}
+
+TEST_F(SearchDialogTest, UnderReverseTheEditShowsThePatternReversedAndOkStoresItSo) {
+  StartOn(1);
+  Reader.Flags |= kFlagReverse;
+  SetPattern("ab(");
+  Run([&](WindowHandle dialog) {
+    EXPECT_EQ(EditText(dialog), std::u16string({u')', Letter('b'), Letter('a')}));
+    SendNotice(dialog, kNoticeCommand, kIdOk, 0);
+  });
+  EXPECT_STREQ(reinterpret_cast<const char*>(Reader.SearchString), ")ba");
+}
+
+TEST_F(SearchDialogTest, OkWithAnEmptyEditClosesWithoutSearching) {
+  StartOn(1);
+  SetPattern("abc");
+  const HeadlessDialogRun run = Run([](WindowHandle dialog) {
+    SetWindowText(GetDialogItem(dialog, kEdit), u"");
+    SendNotice(dialog, kNoticeCommand, kIdOk, 0);
+  });
+  EXPECT_EQ(run.result, kIdOk);
+  EXPECT_EQ(Reader.SearchString[0], 0);
+  EXPECT_TRUE(Headless().messageBoxes.empty());
+}
+
+TEST_F(SearchDialogTest, OkWithAHitShowsItAndCloses) {
+  const std::optional<Word> word = WordOf(7, None(), {1, 2, 3, 4, 5, 6});
+  ASSERT_TRUE(word);
+  StartOn(1);
+  std::u16string typed;
+  for (char c : *word) typed += DisplayCharacter(static_cast<uint8_t>(c), CurrentLetterBase());
+  const HeadlessDialogRun run = Run([&](WindowHandle dialog) {
+    SetWindowText(GetDialogItem(dialog, kEdit), typed);
+    SendNotice(dialog, kNoticeCommand, kIdOk, 0);
+  });
+  EXPECT_EQ(run.result, kIdOk);
+  EXPECT_EQ(Reader.Lesson, 7);
+  EXPECT_NE(Reader.TopPane->highlightEnd, 0);
+  EXPECT_EQ(reinterpret_cast<const char*>(Reader.SearchString), *word);
+  // Closing puts the input panel away.
+  ASSERT_FALSE(Headless().inputPanelPreferences.empty());
+  EXPECT_EQ(Headless().inputPanelPreferences.back(), std::make_pair(window_, int32_t{kInputPanelDown}));
+  EXPECT_EQ(Headless().inputPanel.back(), false);
+  EXPECT_EQ(Headless().fullScreenFlags.back(), kFullScreenHideInputButton);
+}
+
+TEST_F(SearchDialogTest, NotFoundKeepsTheDialogOpenWithItsTextSelected) {
+  StartOn(1);
+  const HeadlessDialogRun run = Run([&](WindowHandle dialog) {
+    for (int32_t i = 0; i < 6; ++i) TypeKey(dialog, 27);
+    SendNotice(dialog, kNoticeCommand, kIdOk, 0);
+    ASSERT_EQ(Headless().messageBoxes.size(), 1u);
+    EXPECT_EQ(Headless().messageBoxes[0].text, u"Not Found!");
+    EXPECT_EQ(Headless().messageBoxes[0].owner, dialog);
+    EXPECT_FALSE(Headless().dialogRuns.back().ended);
+    EXPECT_EQ(Selection(dialog), std::make_pair(0, 6));
+  });
+  EXPECT_STREQ(reinterpret_cast<const char*>(Reader.SearchString), "{{{{{{");  // stored all the same
+  EXPECT_EQ(run.result, kIdCancel);  // the script's end cancels it
+  EXPECT_EQ(Reader.Lesson, 1);
+}
+
+TEST_F(SearchDialogTest, KeyboardTypingGoesInAsTheLetterKeysDo) {
+  StartOn(1);
+  Run([&](WindowHandle dialog) {
+    const WindowHandle edit = GetDialogItem(dialog, kEdit);
+    for (char16_t c : {Letter('a'), Letter('b'), u'*', Letter('c')}) HeadlessTypeChar(edit, c);
+    EXPECT_EQ(EditText(dialog), std::u16string({Letter('c'), u'*', Letter('b'), Letter('a')}));
+    HeadlessTypeChar(edit, 8);  // Backspace takes back the last one typed
+    EXPECT_EQ(EditText(dialog), std::u16string({u'*', Letter('b'), Letter('a')}));
+    EXPECT_EQ(Selection(dialog), std::make_pair(0, 0));
+  });
+}
+
+TEST_F(SearchDialogTest, ActivationAsksForTheInputButtonUnlessForbidden) {
+  StartOn(1);
+  for (int32_t allow : {1, 0}) {
+    Reader.AllowSipInHebrewSearch = allow;
+    Headless().fullScreenFlags.clear();
+    Run([](WindowHandle dialog) { SendNotice(dialog, kNoticeActivate, 1, 0); });
+    const auto& flags = Headless().fullScreenFlags;
+    EXPECT_EQ(std::count(flags.begin(), flags.end(), kFullScreenShowInputButton), allow) << allow;
+    Headless().dialogRuns.clear();
+  }
+}

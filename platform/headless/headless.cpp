@@ -49,6 +49,10 @@ void SetFullScreen(WindowHandle, uint32_t flags) { Headless().fullScreenFlags.pu
 
 void SetInputPanel(bool up) { Headless().inputPanel.push_back(up); }
 
+void SetInputPanelPreference(WindowHandle window, int32_t preference) {
+  Headless().inputPanelPreferences.push_back({window, preference});
+}
+
 void HandleSettingChange(WindowHandle window, uintptr_t wParam, intptr_t lParam) {
   Headless().settingChanges.push_back({window, kNoticeSettingChange, wParam, lParam});
 }

@@ -91,15 +91,24 @@
 //     template's size, centred over the rect of the owner's top-level window
 //     (it may reach past that window's edges); at (0, 0) without a live owner.
 //     It is created hidden and has its kept surface like any window.
+//   - DialogBox makes the dialog's font from dialogFont for its controls'
+//     GetControlFont and deletes it when the dialog is gone.
 //   - The template's controls are child windows of the template's class
 //     names, text, style (with kStyleChild; shown when it has kStyleVisible)
 //     and place in dialog units, with their ids; they exist before
 //     kNoticeInitDialog and answer every notice with 0. GetDialogItem finds
-//     a live one by id.
+//     a live one by id. The edit calls keep an edit's text, selection,
+//     limit and one undo step in its record as the desktop's edit does;
+//     HeadlessTypeChar types on the keyboard into an edit. A list keeps its
+//     entries (sorted with kListSort) and selection, a button its check;
+//     HeadlessClick, HeadlessSelect and HeadlessDrawControl do what the
+//     user and the screen would.
 //   - DialogBox sends kNoticeInitDialog (wParam 0, lParam the start
 //     parameter); then kNoticeSize (wParam 0) with the client size as it is
 //     then; then shows the dialog (ShowWindow, so it is in shows), which
-//     marks all of it with erase and makes it the foreground; then calls
+//     marks all of it with erase and makes it the foreground, and gives the
+//     focus to its first control with kStyleTabStop (an edit's text
+//     selected whole), when it has one; then calls
 //     dialogScript once with the dialog. A dialog
 //     that ended during kNoticeInitDialog is never shown: no kNoticeSize, no
 //     script.
@@ -124,12 +133,14 @@
 //     repaint, so kNoticeSize comes when the size changes); nothing moves
 //     when there is no such window.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/resources.h"
@@ -185,6 +196,16 @@ struct HeadlessWindow {
   bool dialog = false;                  // made by DialogBox
   WindowHandle owner = nullptr;         // a dialog's owner, as given to DialogBox
   uint16_t id = 0;                      // a dialog control's id from its template; 0 for other windows
+  // A dialog control's state. An edit's text is text.
+  int32_t selectionStart = 0;           // an edit's selection, start <= end
+  int32_t selectionEnd = 0;
+  int32_t textLimit = 30000;            // an edit's limit (EditLimitText)
+  std::optional<std::u16string> undoText;  // an edit's text before the last replacement
+  FontHandle font = nullptr;            // SetControlFont's font
+  BitmapHandle bitmap = nullptr;        // SetStaticBitmap's bitmap
+  std::vector<std::u16string> items;    // a list's entries, in its order
+  int32_t listSelection = -1;           // a list's selected entry; -1 for none
+  bool checked = false;                 // a button's check
 };
 
 // One notice as a procedure got it.
@@ -254,6 +275,15 @@ struct HeadlessScrollBar {
   int32_t redraws = 0;   // of them, those asking for a redraw
 };
 
+// The description of the dialogs' font at first: "System", the default height.
+inline FontDescription DialogFontDescription() {
+  FontDescription d;
+  d.height = -kHeadlessDefaultHeight;
+  const char16_t face[] = u"System";
+  std::copy(std::begin(face), std::end(face), d.faceName);
+  return d;
+}
+
 // --- The backend's state -------------------------------------------------------------
 
 // What the headless backend holds: resources that override the program's own,
@@ -286,6 +316,7 @@ struct HeadlessPlatform {
   // Dialogs.
   std::span<const DialogResource> dialogs;    // templates searched before the program's
   std::function<void(WindowHandle dialog)> dialogScript;  // what the user does in a dialog; see above
+  FontDescription dialogFont = DialogFontDescription();  // the font DialogBox makes for a dialog's controls
   std::vector<HeadlessDialogRun> dialogRuns;  // every DialogBox call, in the order they started
 
   // The shell.
@@ -294,6 +325,7 @@ struct HeadlessPlatform {
   std::vector<uint32_t> fullScreenFlags;      // SetFullScreen's flags in order
   std::vector<HeadlessDialogSetUp> fullScreenDialogs;  // SetUpFullScreenDialog calls in order
   std::vector<bool> inputPanel;               // SetInputPanel's requests in order (true: up)
+  std::vector<std::pair<WindowHandle, int32_t>> inputPanelPreferences;  // SetInputPanelPreference calls in order
   std::vector<HeadlessNotice> settingChanges;  // HandleSettingChange calls (notice kNoticeSettingChange)
   int32_t systemVersion = 400;                // SystemVersion's answer
   std::u16string programPath = u"/usr/bin/quenzil";  // ProgramPath's answer
@@ -334,6 +366,21 @@ const HeadlessBar& HeadlessBarOf(BarHandle bar);
 bool HeadlessIsChecked(BarHandle bar, uint16_t id);
 // A window's scroll settings; an empty record for nothing.
 const HeadlessScrollBar& HeadlessScrollBarOf(WindowHandle window);
+// A character typed on the keyboard into an edit, as the desktop's edit takes
+// it: first offered to the dialog as kNoticeChar; when the dialog answers 0,
+// typed at the caret (8, Backspace: the character before the caret, or the
+// selection, is removed).
+void HeadlessTypeChar(WindowHandle edit, char16_t c);
+// A user's click on a button: an auto radio button is checked and the
+// dialog's other auto radio buttons cleared; then the dialog gets
+// kNoticeCommand (the id | kButtonClicked << 16, the button).
+void HeadlessClick(WindowHandle button);
+// A user's choice of entry index in a list: it is selected, and a list with
+// kListNotify tells the dialog (kListSelectionChange).
+void HeadlessSelect(WindowHandle list, int32_t index);
+// Asks the dialog to draw a control it draws itself: kNoticeDrawItem with
+// the control's surface and client rect.
+void HeadlessDrawControl(WindowHandle control);
 // Headless().blocksLive: the blocks PlatformAllocate gave and PlatformFree has not taken back.
 int64_t PlatformLiveBlocks();
 

@@ -18,6 +18,7 @@
 #include "platform/resources.h"
 #include "platform/shell.h"
 #include "platform/surface_state.h"
+#include "platform/utf.h"
 #include "platform/window.h"
 
 // --- Records ------------------------------------------------------------------------
@@ -345,6 +346,13 @@ void MoveWindow(WindowHandle window, const Rect& rect, bool repaint) {
   if (resized && !w->record.parent) SendNotice(w, kNoticeSize, 0, SizeParameter(w));
 }
 
+void SetWindowSize(WindowHandle window, int32_t width, int32_t height) {
+  const PlatformWindow* w = Live(window);
+  if (!w) return;
+  const Rect& r = w->record.rect;
+  MoveWindow(window, {r.left, r.top, r.left + width, r.top + height}, true);
+}
+
 void ShowWindow(WindowHandle window, int32_t how) {
   PlatformWindow* w = Live(window);
   if (!w) return;
@@ -417,7 +425,16 @@ std::u16string GetWindowText(WindowHandle window) {
 }
 
 void SetWindowText(WindowHandle window, std::u16string_view text) {
-  if (PlatformWindow* w = Live(window)) w->record.text = text;
+  PlatformWindow* w = Live(window);
+  if (!w) return;
+  HeadlessWindow& r = w->record;
+  r.text = text;
+  if (w->control && r.className == u"EDIT") {
+    // An edit's new text, cut to its limit, with the caret at its start and no undo.
+    if (r.text.size() > static_cast<size_t>(r.textLimit)) r.text.resize(static_cast<size_t>(r.textLimit));
+    r.selectionStart = r.selectionEnd = 0;
+    r.undoText.reset();
+  }
 }
 
 // --- Painting and surfaces -----------------------------------------------------------------
@@ -548,6 +565,7 @@ intptr_t DialogBox(uint16_t templateId, WindowHandle owner, NoticeProcedure proc
   w->record.dialog = true;
   w->record.owner = owner;
   p.dialogRuns[index].dialog = dialog;
+  const FontHandle dialogFont = CreateFont(p.dialogFont);
   for (const DialogControlResource& c : t->controls) {
     const int32_t left = DialogX(c.x);
     const int32_t top = DialogY(c.y);
@@ -557,18 +575,28 @@ intptr_t DialogBox(uint16_t templateId, WindowHandle owner, NoticeProcedure proc
     if (!control) continue;
     control->control = true;
     control->record.id = c.id;
+    control->record.font = dialogFont;
   }
+  const auto firstTabStop = std::find_if(w->record.children.begin(), w->record.children.end(), [](WindowHandle c) {
+    return (HeadlessWindowOf(c).style & kStyleTabStop) != 0;
+  });
 
   SendNotice(dialog, kNoticeInitDialog, 0, startParameter);
   if (Running(dialog)) SendNotice(dialog, kNoticeSize, 0, SizeParameter(w));
   if (Running(dialog)) {
     ShowWindow(dialog, kShowNormal);
+    if (firstTabStop != w->record.children.end() && Live(*firstTabStop)) {
+      const WindowHandle first = *firstTabStop;
+      EditSetSelection(first, 0, -1);
+      SetFocus(first);
+    }
     // A copy: the script may replace the script while it runs.
     if (const std::function<void(WindowHandle)> script = p.dialogScript) script(dialog);
   }
   if (Running(dialog)) SendNotice(dialog, kNoticeCommand, kIdCancel, 0);
   if (Running(dialog)) RunOf(dialog)->ended = kIdCancel;
   DestroyWindow(dialog);  // nothing when it went during the script
+  if (dialogFont) DeleteFont(dialogFont);
 
   if (PlatformWindow* o = Live(GetTopLevelWindow(owner))) p.foreground = o;
   if (!p.focus && Live(focusBefore)) p.focus = focusBefore;
@@ -598,6 +626,180 @@ WindowHandle GetDialogItem(WindowHandle dialog, uint16_t id) {
 }
 
 DialogBaseUnits GetDialogBaseUnits() { return kHeadlessDialogBaseUnits; }
+
+namespace {
+
+// A live edit's record; nothing for any other window.
+HeadlessWindow* EditRecord(WindowHandle window) {
+  PlatformWindow* w = Live(window);
+  return w && w->control && w->record.className == u"EDIT" ? &w->record : nullptr;
+}
+
+}  // namespace
+
+void EditReplaceSelection(WindowHandle edit, std::u16string_view text) {
+  HeadlessWindow* r = EditRecord(edit);
+  if (!r) return;
+  const auto start = static_cast<size_t>(r->selectionStart);
+  const auto end = static_cast<size_t>(r->selectionEnd);
+  const size_t kept = r->text.size() - (end - start);
+  const size_t room = static_cast<size_t>(r->textLimit) > kept ? static_cast<size_t>(r->textLimit) - kept : 0;
+  const std::u16string_view in = text.substr(0, room);
+  r->undoText = r->text;
+  r->text.replace(start, end - start, in);
+  r->selectionStart = r->selectionEnd = static_cast<int32_t>(start + in.size());
+}
+
+void EditGetSelection(WindowHandle edit, int32_t* start, int32_t* end) {
+  const HeadlessWindow* r = EditRecord(edit);
+  if (start) *start = r ? r->selectionStart : 0;
+  if (end) *end = r ? r->selectionEnd : 0;
+}
+
+void EditSetSelection(WindowHandle edit, int32_t start, int32_t end) {
+  HeadlessWindow* r = EditRecord(edit);
+  if (!r) return;
+  const auto size = static_cast<int32_t>(r->text.size());
+  if (end < 0) end = size;
+  start = std::clamp(start, 0, size);
+  end = std::clamp(end, 0, size);
+  r->selectionStart = std::min(start, end);
+  r->selectionEnd = std::max(start, end);
+}
+
+void EditLimitText(WindowHandle edit, int32_t characters) {
+  HeadlessWindow* r = EditRecord(edit);
+  if (!r) return;
+  r->textLimit = characters > 0 ? characters : 30000;
+  if (r->text.size() > static_cast<size_t>(r->textLimit)) r->text.resize(static_cast<size_t>(r->textLimit));
+  EditSetSelection(edit, r->selectionStart, r->selectionEnd);
+}
+
+void SetControlFont(WindowHandle control, FontHandle font) {
+  if (PlatformWindow* w = Live(control)) w->record.font = font;
+}
+
+FontHandle GetControlFont(WindowHandle control) {
+  const PlatformWindow* w = Live(control);
+  return w ? w->record.font : nullptr;
+}
+
+void SetStaticBitmap(WindowHandle control, BitmapHandle bitmap) {
+  if (PlatformWindow* w = Live(control)) w->record.bitmap = bitmap;
+}
+
+namespace {
+
+HeadlessWindow* ControlRecord(WindowHandle window, std::u16string_view className) {
+  PlatformWindow* w = Live(window);
+  return w && w->control && w->record.className == className ? &w->record : nullptr;
+}
+
+void Report(WindowHandle control, uint16_t what) {
+  const HeadlessWindow& r = HeadlessWindowOf(control);
+  SendNotice(r.parent, kNoticeCommand, r.id | uintptr_t{what} << 16, reinterpret_cast<intptr_t>(control));
+}
+
+}  // namespace
+
+int32_t ListBoxAddString(WindowHandle list, std::u16string_view text) {
+  HeadlessWindow* r = ControlRecord(list, u"LISTBOX");
+  if (!r) return -1;
+  auto at = r->items.end();
+  if (r->style & kListSort) {
+    at = std::find_if(r->items.begin(), r->items.end(), [&](const std::u16string& e) { return SortsBefore(text, e); });
+  }
+  const auto index = static_cast<int32_t>(at - r->items.begin());
+  r->items.emplace(at, text);
+  if (r->listSelection >= index) ++r->listSelection;
+  return index;
+}
+
+void ListBoxReset(WindowHandle list) {
+  if (HeadlessWindow* r = ControlRecord(list, u"LISTBOX")) {
+    r->items.clear();
+    r->listSelection = -1;
+  }
+}
+
+int32_t ListBoxGetSelection(WindowHandle list) {
+  const HeadlessWindow* r = ControlRecord(list, u"LISTBOX");
+  return r ? r->listSelection : -1;
+}
+
+void ListBoxSetSelection(WindowHandle list, int32_t index) {
+  HeadlessWindow* r = ControlRecord(list, u"LISTBOX");
+  if (!r) return;
+  r->listSelection = index >= 0 && static_cast<size_t>(index) < r->items.size() ? index : -1;
+}
+
+std::u16string ListBoxGetText(WindowHandle list, int32_t index) {
+  const HeadlessWindow* r = ControlRecord(list, u"LISTBOX");
+  if (!r || index < 0 || static_cast<size_t>(index) >= r->items.size()) return {};
+  return r->items[static_cast<size_t>(index)];
+}
+
+int32_t ListBoxSelectPrefix(WindowHandle list, std::u16string_view prefix) {
+  HeadlessWindow* r = ControlRecord(list, u"LISTBOX");
+  if (!r) return -1;
+  for (size_t i = 0; i < r->items.size(); ++i) {
+    const std::u16string_view start = std::u16string_view(r->items[i]).substr(0, prefix.size());
+    if (start.size() == prefix.size() && !SortsBefore(start, prefix) && !SortsBefore(prefix, start)) {
+      r->listSelection = static_cast<int32_t>(i);
+      return r->listSelection;
+    }
+  }
+  return -1;
+}
+
+bool IsButtonChecked(WindowHandle button) {
+  const HeadlessWindow* r = ControlRecord(button, u"BUTTON");
+  return r && r->checked;
+}
+
+void CheckButton(WindowHandle button, bool checked) {
+  if (HeadlessWindow* r = ControlRecord(button, u"BUTTON")) r->checked = checked;
+}
+
+void HeadlessClick(WindowHandle button) {
+  HeadlessWindow* r = ControlRecord(button, u"BUTTON");
+  if (!r) return;
+  if ((r->style & kButtonKindMask) == kButtonAutoRadio) {
+    for (WindowHandle other : HeadlessWindowOf(r->parent).children) {
+      HeadlessWindow* o = ControlRecord(other, u"BUTTON");
+      if (o && (o->style & kButtonKindMask) == kButtonAutoRadio) o->checked = other == button;
+    }
+  }
+  Report(button, kButtonClicked);
+}
+
+void HeadlessSelect(WindowHandle list, int32_t index) {
+  HeadlessWindow* r = ControlRecord(list, u"LISTBOX");
+  if (!r) return;
+  ListBoxSetSelection(list, index);
+  if (r->style & kListNotify) Report(list, kListSelectionChange);
+}
+
+void HeadlessDrawControl(WindowHandle control) {
+  PlatformWindow* w = Live(control);
+  if (!w || !w->control) return;
+  DrawItem item{w->record.id, control, w->surface, ClientOf(w)};
+  SendNotice(w->record.parent, kNoticeDrawItem, w->record.id, reinterpret_cast<intptr_t>(&item));
+}
+
+void HeadlessTypeChar(WindowHandle edit, char16_t c) {
+  HeadlessWindow* r = EditRecord(edit);
+  if (!r) return;
+  if (SendNotice(r->parent, kNoticeChar, c, reinterpret_cast<intptr_t>(edit)) != 0) return;
+  r = EditRecord(edit);
+  if (!r) return;
+  if (c == 8) {
+    if (r->selectionStart == r->selectionEnd) EditSetSelection(edit, r->selectionStart - 1, r->selectionEnd);
+    EditReplaceSelection(edit, u"");
+    return;
+  }
+  EditReplaceSelection(edit, std::u16string_view(&c, 1));
+}
 
 // A shell call, here for the windows it looks through.
 void SetUpFullScreenDialog(WindowHandle dialog, uint32_t flags) {

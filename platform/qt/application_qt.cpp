@@ -19,12 +19,16 @@ void StartQtApplication(int* argc, char** argv, bool offscreen) {
   // largest part of the first text's cost. It is loaded on the side while
   // the application connects to the display, and Qt then finds it ready.
   std::thread fonts([] { FcInit(); });
-  // Static storage: the application lives until the run ends.
-  static QApplication application(*argc, argv);
+  // On the heap, not in static storage: destroyed by the exit handlers, the
+  // application would outlive Qt's own globals made after it (a message
+  // box's), and its clean-up would reach them after they are gone.
+  new QApplication(*argc, argv);
   fonts.join();
   // The desktop entry the program's windows belong to (its icon and name).
   QGuiApplication::setDesktopFileName(QStringLiteral("quenzil"));
 }
+
+void EndQtApplication() { delete QCoreApplication::instance(); }
 
 bool SaveSurfacePng(SurfaceHandle surface, const char* path) {
   if (!surface || !path) return false;

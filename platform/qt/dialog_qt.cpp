@@ -87,23 +87,50 @@ intptr_t DialogBox(uint16_t templateId, WindowHandle owner, NoticeProcedure proc
     row->addWidget(ok);
     column->addLayout(row);
   }
+  // The template's size is the client area's least size: the frame is laid
+  // out around it.
+  dialog->widget->setMinimumSize(size);
   frame->adjustSize();
   if (ownerWidget) frame->move(ownerWidget->geometry().center() - frame->rect().center());
+
+  dialog->dialogFont = CreateDialogFont();
+  CreateDialogControls(dialog, *resource);
 
   QEventLoop loop;
   dialog->dialogLoop = &loop;
   SendNotice(dialog, kNoticeInitDialog, 0, startParameter);
   if (LiveWindow(dialog) && !dialog->dialogEnded) {
+    // The desktop's fonts are larger than the handheld's: a control that
+    // reaches past the template's size (a text grown to fit, a link button
+    // sized to its text) widens the client area, keeping the template's
+    // margin of 7 units beside it.
+    const QRect used = dialog->widget->childrenRect();
+    const QSize needed(used.right() + 1 + 7 * units.width / 4, used.bottom() + 1 + 7 * units.height / 8);
+    if (!used.isEmpty() && (needed.width() > size.width() || needed.height() > size.height())) {
+      dialog->widget->setMinimumSize(size.expandedTo(needed));
+      const QSize before = frame->size();
+      frame->resize(before.expandedTo(frame->sizeHint()));
+      if (ownerWidget && frame->size() != before) {
+        frame->move(ownerWidget->geometry().center() - frame->rect().center());
+      }
+    }
     // Showing lays the frame out: the client area gets its size, and the
-    // dialog its size notice, before the first paint.
+    // dialog its size notice, before the first paint. The focus goes to the
+    // first control that takes it, else to the client area.
     frame->show();
-    dialog->widget->setFocus();
+    if (PlatformWindow* first = FirstTabStop(dialog)) {
+      FocusDialogControl(first);
+    } else {
+      dialog->widget->setFocus();
+    }
     if (!dialog->dialogEnded) loop.exec();
   }
   dialog->dialogLoop = nullptr;
   const intptr_t result = dialog->dialogResult;
   DestroyWindow(dialog);
   delete frame;
+  if (dialog->dialogFont) DeleteFont(dialog->dialogFont);
+  dialog->dialogFont = nullptr;
   return result;
 }
 
@@ -114,8 +141,6 @@ void EndDialog(WindowHandle window, intptr_t result) {
   dialog->dialogResult = result;
   if (dialog->dialogLoop) static_cast<QEventLoop*>(dialog->dialogLoop)->quit();
 }
-
-WindowHandle GetDialogItem(WindowHandle, uint16_t) { return nullptr; }
 
 void AttachOwnScrollBar(PlatformWindow* dialog, QWidget* bar) {
   QLayoutItem* item = dialog->frame && dialog->frame->layout() ? dialog->frame->layout()->itemAt(0) : nullptr;

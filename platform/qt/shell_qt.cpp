@@ -30,6 +30,8 @@ void SetFullScreen(WindowHandle window, uint32_t flags) {
 
 void SetInputPanel(bool) {}
 
+void SetInputPanelPreference(WindowHandle, int32_t) {}
+
 void HandleSettingChange(WindowHandle, uintptr_t, intptr_t) {}
 
 // Below 4.21: the maker-wide "MenuBarOnBottom" chooses the bar.

@@ -543,6 +543,18 @@ void DeleteBitmap(BitmapHandle bitmap) { delete bitmap; }
 
 int32_t BitmapWidth(BitmapHandle bitmap) { return bitmap ? bitmap->width : 0; }
 
+QImage BitmapQImage(BitmapHandle bitmap) {
+  if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0) return {};
+  QImage image(bitmap->width, bitmap->height, QImage::Format_RGB32);
+  for (int32_t y = 0; y < bitmap->height; ++y) {
+    std::copy_n(bitmap->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(bitmap->width),
+                bitmap->width, reinterpret_cast<QRgb*>(image.scanLine(y)));
+  }
+  return image;
+}
+
+QFont QtFont(FontHandle font) { return font ? font->font : QFont(); }
+
 int32_t BitmapHeight(BitmapHandle bitmap) { return bitmap ? bitmap->height : 0; }
 
 void CopyBitmap(SurfaceHandle surface, int32_t x, int32_t y, int32_t width, int32_t height, BitmapHandle bitmap,

@@ -1,6 +1,7 @@
 #pragma once
 // What the Qt backend's own files share about surfaces.
 
+#include <QFont>
 #include <QImage>
 
 #include "platform/surface.h"
@@ -20,3 +21,9 @@ void ResizeWindowSurface(SurfaceHandle surface, int32_t width, int32_t height, C
 // Whether anything was drawn on the surface since the last call: a window
 // that shows it then copies it to the screen again.
 bool TakeSurfaceTouched(SurfaceHandle surface);
+
+// A bitmap's pixels as an image; a null image for nothing.
+QImage BitmapQImage(BitmapHandle bitmap);
+
+// The Qt font a font handle stands for; the application's font for nothing.
+QFont QtFont(FontHandle font);

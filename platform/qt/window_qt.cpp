@@ -24,6 +24,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -293,8 +294,6 @@ class WindowWidget : public QWidget {
   PlatformWindow* window_;
 };
 
-// Controls of the backend (scroll bars) answer every notice with 0.
-intptr_t ControlProcedure(WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
 
 PlatformWindow* NewRecord(std::u16string_view className, std::u16string_view title, PlatformWindow* parent) {
   auto record = std::make_unique<PlatformWindow>();
@@ -311,9 +310,18 @@ PlatformWindow* NewRecord(std::u16string_view className, std::u16string_view tit
 
 // --- Records ----------------------------------------------------------------------------
 
+intptr_t ControlProcedure(WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+PlatformWindow* NewControlRecord(std::u16string_view className, std::u16string_view title, PlatformWindow* parent) {
+  PlatformWindow* w = NewRecord(className, title, parent);
+  w->procedure = ControlProcedure;
+  return w;
+}
+
 PlatformWindow::~PlatformWindow() {
   if (!parent) delete widget.data();  // a child's widget goes with its parent's
   if (surface) DestroyImageSurface(surface);
+  if (bitmap) DeleteBitmap(bitmap);
 }
 
 PlatformWindow* LiveWindow(WindowHandle window) {
@@ -367,6 +375,11 @@ void HandleKeyPress(PlatformWindow* w, const QKeyEvent* event) {
   }
   if (event->key() == Qt::Key_Escape && w->frame) {
     SendNotice(w, kNoticeCommand, kIdCancel, 0);  // a dialog's Escape is Cancel
+    return;
+  }
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && w->frame &&
+      w->frame->findChild<QPushButton*>()) {
+    SendNotice(w, kNoticeCommand, kIdOk, 0);  // and Enter its OK, when it has the OK button
     return;
   }
   if (const uint32_t code = KeyCode(event->key())) SendNotice(w, kNoticeKeyDown, code, 0);
@@ -474,6 +487,17 @@ void MoveWindow(WindowHandle window, const Rect& rect, bool repaint) {
   if (repaint) Mark(w, nullptr, true);
 }
 
+void SetWindowSize(WindowHandle window, int32_t width, int32_t height) {
+  PlatformWindow* w = LiveWindow(window);
+  if (!w || !w->widget) return;
+  if (w->parent) {
+    w->widget->resize(std::max(width, 0), std::max(height, 0));
+    return;
+  }
+  const QPoint at = w->widget->pos();
+  MoveWindow(w, {at.x(), at.y(), at.x() + width, at.y() + height}, true);
+}
+
 void ShowWindow(WindowHandle window, int32_t how) {
   PlatformWindow* w = LiveWindow(window);
   if (!w || !w->widget) return;
@@ -557,11 +581,15 @@ Rect GetWindowRect(WindowHandle window) {
 
 std::u16string GetWindowText(WindowHandle window) {
   const PlatformWindow* w = LiveWindow(window);
-  return w && w->widget ? w->widget->windowTitle().toStdU16String() : std::u16string();
+  if (!w || !w->widget) return {};
+  if (std::optional<std::u16string> text = ControlText(w)) return *std::move(text);
+  return w->widget->windowTitle().toStdU16String();
 }
 
 void SetWindowText(WindowHandle window, std::u16string_view text) {
-  if (PlatformWindow* w = LiveWindow(window); w && w->widget) w->widget->setWindowTitle(ToQString(text));
+  PlatformWindow* w = LiveWindow(window);
+  if (!w || !w->widget || SetControlText(w, text)) return;
+  w->widget->setWindowTitle(ToQString(text));
 }
 
 // --- Painting and surfaces -----------------------------------------------------------------
@@ -618,8 +646,14 @@ intptr_t SendNotice(WindowHandle window, uint32_t notice, uintptr_t wParam, intp
   if (!w) return 0;
   const NoticeProcedure procedure = w->procedure ? w->procedure : DefaultProcedure;
   const intptr_t answer = procedure(w, notice, wParam, lParam);
-  // What the window drew on its kept surface shows at once.
-  if (LiveWindow(w) && w->widget && TakeSurfaceTouched(w->surface)) w->widget->update();
+  // What was drawn on kept surfaces shows at once: the window's own, and
+  // another window's that its handler drew on (a dialog showing a page in
+  // the main window).
+  for (const auto& shown : Services().windows) {
+    if (!shown->destroyed && shown->surface && shown->widget && TakeSurfaceTouched(shown->surface)) {
+      shown->widget->update();
+    }
+  }
   return answer;
 }
 
@@ -691,8 +725,7 @@ void SendScroll(PlatformWindow* bar, uint32_t request, int32_t position) {
 // A vertical scroll bar on parent: a control of its own, or (own) the
 // window's own bar, whose requests name no bar.
 PlatformWindow* MakeScrollBar(PlatformWindow* parent, std::u16string_view name, const Rect& rect, bool own) {
-  PlatformWindow* w = NewRecord(u"ScrollBar", name, parent);
-  w->procedure = ControlProcedure;
+  PlatformWindow* w = NewControlRecord(u"ScrollBar", name, parent);
   w->ownScrollBar = own;
   auto* bar = new QScrollBar(Qt::Vertical, parent->widget.data());
   w->widget = bar;

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +19,7 @@
 #include "platform/window.h"
 
 // A window: a top-level window (a widget that shows its kept surface), a
-// child control (a scroll bar), or the window of another start of the
+// child control (a scroll bar, a dialog's control), or the window of another start of the
 // program, which only the single-instance hand-over talks to.
 struct PlatformWindow {
   std::u16string className;
@@ -53,6 +54,10 @@ struct PlatformWindow {
   void* dialogLoop = nullptr;  // the QEventLoop running the dialog
   bool dialogEnded = false;
   intptr_t dialogResult = 0;
+  uint16_t controlId = 0;  // a dialog control's id from its template; 0 for other windows
+  FontHandle controlFont = nullptr;  // SetControlFont's font (the caller keeps it alive), else the dialog's
+  FontHandle dialogFont = nullptr;   // a dialog's font, the application's, made and deleted by DialogBox
+  BitmapHandle bitmap = nullptr;  // a static picture's bitmap when the backend loaded it (deleted with the record)
 
   PlatformWindow() = default;
   PlatformWindow(const PlatformWindow&) = delete;
@@ -63,6 +68,28 @@ struct PlatformWindow {
 // The live window a handle stands for in this run; nothing for another
 // start's window, a destroyed window or a handle the backend never gave.
 PlatformWindow* LiveWindow(WindowHandle window);
+
+// The procedure of the backend's controls: every notice is answered with 0.
+intptr_t ControlProcedure(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t lParam);
+// The record of a new control of parent (its widget is the caller's to make).
+PlatformWindow* NewControlRecord(std::u16string_view className, std::u16string_view title, PlatformWindow* parent);
+
+// Makes the controls of a dialog template on the dialog's client area, placed
+// by the dialog base units.
+void CreateDialogControls(PlatformWindow* dialog, const struct DialogResource& resource);
+// The font of a dialog: the application's font, as a font the program can
+// read and copy.
+FontHandle CreateDialogFont();
+// The first control of a dialog that takes the focus (tab stop); nothing when none.
+PlatformWindow* FirstTabStop(PlatformWindow* dialog);
+// Gives a control the focus as a dialog does on opening: an edit's text is
+// selected whole.
+void FocusDialogControl(PlatformWindow* control);
+// A control's own text (an edit's contents, a static's text); nothing for a
+// window that is not such a control.
+std::optional<std::u16string> ControlText(const PlatformWindow* window);
+// Sets a control's own text; false for a window that is not such a control.
+bool SetControlText(PlatformWindow* window, std::u16string_view text);
 
 // The record of a widget of this backend (a top-level window or a control).
 PlatformWindow* WindowOfWidget(const QWidget* widget);

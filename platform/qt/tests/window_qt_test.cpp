@@ -311,4 +311,89 @@ TEST(QtDialog, RunsModallyUntilEndDialogWithItsNoticesInOrder) {
   EXPECT_EQ(DialogBox(999, nullptr, DialogRecording, 0), -1);  // no such template
 }
 
+// The search dialog's template on Qt: its controls exist when the dialog is
+// initialised, the edit has the focus and keeps its text, selection, limit
+// and undo step as the program sets them, offers typed characters to the
+// dialog first, and Enter in it is OK; taps on the picture reach the dialog.
+std::vector<Notice> controlNotices;
+std::vector<std::u16string> controlChecks;  // what went wrong, for the test to report
+
+intptr_t ControlsProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
+  controlNotices.push_back({notice, wParam, lParam});
+  auto check = [](bool ok, std::u16string_view what) {
+    if (!ok) controlChecks.emplace_back(what);
+  };
+  switch (notice) {
+    case kNoticeInitDialog:
+      check(GetDialogItem(dialog, 1013) != nullptr, u"the edit exists at initialisation");
+      PostNotice(dialog, 0x0400, 0, 0);
+      return 1;
+    case kNoticeChar: return wParam == u'q' ? 1 : 0;  // the dialog takes q itself
+    case 0x0400: {
+      const WindowHandle edit = GetDialogItem(dialog, 1013);
+      PlatformWindow* editWindow = LiveWindow(edit);
+      QWidget* client = LiveWindow(dialog)->widget;
+      check(editWindow && client->window()->focusWidget() == editWindow->widget, u"the edit has the focus");
+      SetWindowText(edit, u"abc");
+      EditSetSelection(edit, 1, 2);
+      EditReplaceSelection(edit, u"XY");
+      int32_t start = -1;
+      int32_t end = -1;
+      EditGetSelection(edit, &start, &end);
+      check(GetWindowText(edit) == u"aXYc" && start == 3 && end == 3, u"replacing the selection");
+      const QInputDevice keyboard(QStringLiteral("Test keyboard"), 1, QInputDevice::DeviceType::Keyboard);
+      auto type = [&](int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, 0, 0, 0, text, false, 1, &keyboard);
+        // Straight to the widget: through the application's dispatch a test's
+        // device would outlive the application.
+        static_cast<QObject*>(editWindow->widget.data())->event(&press);
+      };
+      type(Qt::Key_D, QStringLiteral("d"));
+      type(Qt::Key_Q, QStringLiteral("q"));
+      check(GetWindowText(edit) == u"aXYdc", u"typing at the caret; q taken by the dialog");
+      type(Qt::Key_Z, QString(), Qt::ControlModifier);
+      check(GetWindowText(edit) == u"aXYc", u"Ctrl+Z takes the last change back");
+      EditLimitText(edit, 5);
+      type(Qt::Key_E, QStringLiteral("e"));
+      type(Qt::Key_F, QStringLiteral("f"));
+      check(GetWindowText(edit).size() == 5, u"the limit holds");
+      const FontHandle font = CreateFont({});
+      SetControlFont(edit, font);
+      check(GetControlFont(edit) == font, u"the control's font");
+      SetControlFont(edit, nullptr);
+      DeleteFont(font);
+      // The letter keyboard: 154 by 95 pixels at (7, 71) dialog units, and
+      // no control takes a tap there from the dialog.
+      const DialogBaseUnits units = GetDialogBaseUnits();
+      const QPoint keys(7 * units.width / 4 + 10, 71 * units.height / 8 + 10);
+      check(client->childAt(keys) == nullptr, u"taps on the keyboard reach the dialog");
+      bool picture = false;
+      for (QWidget* child : client->findChildren<QWidget*>()) {
+        picture = picture || (child->geometry() == QRect(7 * units.width / 4, 71 * units.height / 8, 154, 95));
+      }
+      check(picture, u"the picture sized by its bitmap");
+      // The edit leaves Enter to the dialog, where it is OK.
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, 0, 0, 0, QString(), false, 1, &keyboard);
+      static_cast<QObject*>(editWindow->widget.data())->event(&enter);
+      check(!enter.isAccepted(), u"the edit leaves Enter alone");
+      HandleKeyPress(LiveWindow(dialog), &enter);
+      return 0;
+    }
+    case kNoticeCommand:
+      EndDialog(dialog, static_cast<intptr_t>(wParam));
+      return 1;
+    default: return 0;
+  }
+}
+
+TEST(QtDialog, ControlsOfTheSearchTemplate) {
+  controlNotices.clear();
+  controlChecks.clear();
+  EXPECT_EQ(DialogBox(115, nullptr, ControlsProcedure, 0), kIdOk);  // Enter in the edit
+  for (const std::u16string& failed : controlChecks) ADD_FAILURE() << QString::fromStdU16String(failed).toStdString();
+  int offered = 0;
+  for (const Notice& n : controlNotices) offered += n.notice == kNoticeChar ? 1 : 0;
+  EXPECT_EQ(offered, 4);  // d, q, e, f
+}
+
 }  // namespace

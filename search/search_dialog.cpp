@@ -1,0 +1,199 @@
+// The search dialog: an edit holding the pattern in display characters of the
+// letter base, and below it the letter keyboard, a picture of three rows of
+// nine letter keys and a space bar that the user taps. The edit fills from
+// right to left, so that its text, read from its first character, is the
+// pattern in stored order. OK stores the pattern and searches at once; the
+// dialog stays open, its text selected, when nothing was found.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "content/letters.h"
+#include "platform/shell.h"
+#include "reader/main_window.h"
+#include "reader/settings.h"
+#include "search/search.h"
+
+namespace {
+
+constexpr uint16_t kSearchTemplate = 115;
+constexpr uint16_t kPatternEdit = 1013;
+
+// The keyboard's letters by position 1 to 27: alphabet order, each final
+// form right after its ordinary form.
+constexpr char kKeyboardOrder[] = "abcdefghijlkmonqprsutwvxyz{";
+constexpr int32_t kKeyCount = 27;
+
+// The keyboard picture's place in dialog units, and its geometry in pixels.
+constexpr int32_t kKeyboardLeftUnits = 7;
+constexpr int32_t kKeyboardTopUnits = 71;
+constexpr int32_t kKeyboardWidth = 154;
+constexpr int32_t kKeyboardHeight = 95;
+constexpr int32_t kKeyWidth = 17;
+constexpr int32_t kKeyHeight = 25;
+constexpr int32_t kKeysPerRow = 9;
+constexpr int32_t kLetterRows = 3;
+constexpr int32_t kSpaceFirstColumn = 2;
+constexpr int32_t kSpaceLastColumn = 6;
+
+constexpr int32_t kPatternLength = kSearchStringSize - 1;  // 33 characters
+
+uint16_t Low16(uintptr_t v) { return static_cast<uint16_t>(v & 0xFFFF); }
+
+// Kept for the life of the dialog.
+struct SearchDialogState {
+  DialogBaseUnits units{};
+  FontHandle editFont = nullptr;
+} Dialog;
+
+void OpenSearchDialog(WindowHandle dialog) {
+  // The stored pattern as display characters, reversed under Reverse as
+  // every text is shown.
+  const auto length = static_cast<int32_t>(strnlen(reinterpret_cast<const char*>(Reader.SearchString),
+                                                   sizeof Reader.SearchString));
+  const std::unique_ptr<char16_t[]> shown = MapLetters(Reader.SearchString, length);
+  Dialog.units = GetDialogBaseUnits();
+
+  // The edit shows the letters in the top pane's face and size.
+  FontDescription description;
+  const FontSpec& fonts = Reader.TopPane ? Reader.TopPane->fontSpec : Reader.FontSpec;
+  description.height = fonts.FontSize;
+  std::copy(std::begin(fonts.FontName), std::end(fonts.FontName), description.faceName);
+  description.faceName[kFaceNameLength - 1] = 0;
+  Dialog.editFont = CreateFont(description);
+  const WindowHandle edit = GetDialogItem(dialog, kPatternEdit);
+  SetControlFont(edit, Dialog.editFont);
+  EditLimitText(edit, kPatternLength);
+  SetWindowText(edit, shown ? std::u16string_view(shown.get()) : std::u16string_view());
+}
+
+void CloseSearchDialog(WindowHandle dialog, intptr_t result) {
+  EndDialog(dialog, result);
+  SetInputPanelPreference(Reader.MainWindow, kInputPanelDown);
+  SetInputPanel(false);
+  SetFullScreen(Reader.MainWindow, kFullScreenHideInputButton);
+}
+
+void SearchDialogOk(WindowHandle dialog) {
+  const WindowHandle edit = GetDialogItem(dialog, kPatternEdit);
+  char16_t text[kPatternLength + 1] = {};
+  const std::u16string typed = GetWindowText(edit);
+  std::copy_n(typed.begin(), std::min<size_t>(typed.size(), kPatternLength), text);
+  StorePattern(text);
+  if (Reader.SearchString[0] != 0 && SearchAgain(dialog) == 0) {
+    // Nothing found: the pattern stays, selected, to be changed and tried again.
+    EditSetSelection(edit, 0, -1);
+    SetFocus(edit);
+    return;
+  }
+  CloseSearchDialog(dialog, kIdOk);
+}
+
+// Types c over the edit's selection and leaves the caret just before it, so
+// that the next character goes in to its left.
+void TypeLeftward(WindowHandle edit, char16_t c) {
+  EditReplaceSelection(edit, std::u16string_view(&c, 1));
+  int32_t start = 0;
+  int32_t end = 0;
+  EditGetSelection(edit, &start, &end);
+  const int32_t before = std::max(start - 1, 0);
+  EditSetSelection(edit, before, before);
+}
+
+// A character typed on the keyboard into the edit goes in as a letter
+// tapped on the letter keyboard does, so that typing a word in reading order
+// gives it in stored order. Backspace takes back the character typed last,
+// the one after the caret.
+intptr_t TypeCharacter(WindowHandle edit, char16_t c) {
+  if (c != 8) {
+    TypeLeftward(edit, c);
+    return 1;
+  }
+  int32_t start = 0;
+  int32_t end = 0;
+  EditGetSelection(edit, &start, &end);
+  if (start == end) EditSetSelection(edit, start, start + 1);
+  EditReplaceSelection(edit, u"");
+  return 1;
+}
+
+intptr_t SearchDialogProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
+  switch (notice) {
+    case kNoticeInitDialog:
+      OpenSearchDialog(dialog);
+      return 1;
+    case kNoticeActivate:
+      if (Low16(wParam) == 0) return 0;
+      if (Reader.AllowSipInHebrewSearch != 0) SetFullScreen(Reader.MainWindow, kFullScreenShowInputButton);
+      if (Low16(wParam) == 1 && Reader.TaskBarWindow) ShowWindow(Reader.TaskBarWindow, kShowHide);
+      return 0;
+    case kNoticeStylusDown: {
+      const auto at = static_cast<uintptr_t>(lParam);
+      if (KeyboardTap(dialog, Low16(at), Low16(at >> 16)) == 0) return 0;
+      return DefaultProcedure(dialog, notice, wParam, lParam);
+    }
+    case kNoticeChar:
+      return TypeCharacter(reinterpret_cast<WindowHandle>(lParam), static_cast<char16_t>(wParam));
+    case kNoticeCommand:
+      if (Low16(wParam) == kIdOk) {
+        SearchDialogOk(dialog);
+        return 1;
+      }
+      if (Low16(wParam) == kIdCancel) {
+        CloseSearchDialog(dialog, kIdCancel);
+        return 1;
+      }
+      return 0;
+    case kNoticeDestroy:
+      if (Dialog.editFont) DeleteFont(Dialog.editFont);
+      Dialog.editFont = nullptr;
+      return 0;
+    default:
+      return DefaultProcedure(dialog, notice, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+void SearchDialog(WindowHandle owner, intptr_t startParameter) {
+  DialogBox(kSearchTemplate, owner, SearchDialogProcedure, startParameter);
+}
+
+int KeyboardTap(WindowHandle dialog, int32_t x, int32_t y) {
+  const int32_t dx = x - kKeyboardLeftUnits * Dialog.units.width / 4;
+  const int32_t dy = y - kKeyboardTopUnits * Dialog.units.height / 8;
+  if (dx < 0 || dy < 0 || dx >= kKeyboardWidth || dy >= kKeyboardHeight) return 1;
+  const int32_t row = dy / kKeyHeight;
+  // The keyboard's right edge line (x 153) belongs to the keys beside it,
+  // not to a tenth column.
+  const int32_t column = std::min(dx / kKeyWidth, kKeysPerRow - 1);
+  int32_t position = 0;
+  if (row < kLetterRows) {
+    position = kKeysPerRow * (row + 1) - column;
+  } else if (column < kSpaceFirstColumn || column > kSpaceLastColumn) {
+    return 1;
+  }
+  TypeKey(dialog, position);
+  return 0;
+}
+
+void TypeKey(WindowHandle dialog, int32_t position) {
+  const WindowHandle edit = GetDialogItem(dialog, kPatternEdit);
+  if (!edit || position < 0 || position > kKeyCount) return;
+  const char16_t c =
+      position == 0 ? u' ' : static_cast<char16_t>(CurrentLetterBase() + (kKeyboardOrder[position - 1] - kFirstLetter));
+  TypeLeftward(edit, c);
+}
+
+void StorePattern(const char16_t* text) {
+  const int32_t base = CurrentLetterBase();
+  size_t n = 0;
+  for (size_t i = 0; text[i] != 0 && n < kPatternLength; ++i) {
+    const char16_t c = text[i];
+    if (c == u' ' && text[i + 1] == u' ') continue;  // a run of spaces is one space
+    const bool letter = c >= base && c < base + kLetterCount;
+    Reader.SearchString[n++] = static_cast<uint8_t>(letter ? c - base + kFirstLetter : c & 0xFF);
+  }
+  std::fill(Reader.SearchString + n, std::end(Reader.SearchString), uint8_t{0});
+}
