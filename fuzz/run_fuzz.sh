@@ -11,9 +11,14 @@
 # the matcher's parameters and pattern (seeds "matcher": start, pattern
 # length, options, copy offset, wildcard bytes, pattern bytes; patterns cut
 # from the article itself, one with an asterisk and one with a question mark,
-# and a raw one searched from the middle).
+# and a raw one searched from the middle), or with unpacked articles behind
+# the export's options byte (seeds "export": the Unicode base, Reverse at base
+# 224, and the presentation forms' base), or with old clipboard contents and
+# an export text (seeds "append": options, the old data's length, the old
+# data, the text in UTF-16; rich text appended to the companion's document of
+# article 1, Unicode text appended to article 1's text at base 97).
 # Any crash, sanitizer report or leak fails the test.
-#   run_fuzz.sh FUZZER QUENZIL-TOOL SECONDS [resource|layout|registry|outline|bookmarks|matcher]
+#   run_fuzz.sh FUZZER QUENZIL-TOOL SECONDS [resource|layout|registry|outline|bookmarks|matcher|export|append]
 set -euo pipefail
 fuzzer=$1
 tool=$2
@@ -42,6 +47,24 @@ elif [ "$seeds" = matcher ]; then
 elif [ "$seeds" = bookmarks ]; then
   { printf '\x06\x23\x00\x07\x00\x00\x00'; "$tool" unpack 31767; } >"$corpus/bookmarks-35-7"
   { printf '\x03\x24\x00\x01'; "$tool" unpack 31767; } >"$corpus/bookmarks-odd"
+elif [ "$seeds" = export ]; then
+  for n in 1 2 414; do
+    { printf '\x00'; "$tool" unpack "$n"; } >"$corpus/unicode-$n"
+    { printf '\x0b'; "$tool" unpack "$n"; } >"$corpus/codepage-reversed-$n"
+    { printf '\x06'; "$tool" unpack "$n"; } >"$corpus/forms-$n"
+  done
+elif [ "$seeds" = append ]; then
+  # Two bytes, little-endian.
+  le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8)))"; }
+  "$tool" rtf 1 >"$corpus/document"
+  "$tool" cat 1 --base 97 | iconv -f UTF-8 -t UTF-16LE >"$corpus/latin-1"
+  "$tool" cat 2 --base 97 | iconv -f UTF-8 -t UTF-16LE >"$corpus/latin-2"
+  "$tool" cat 2 | iconv -f UTF-8 -t UTF-16LE >"$corpus/hebrew-2"
+  head -c 3000 "$corpus/document" >"$corpus/old"
+  { printf '\x03'; le16 "$(wc -c <"$corpus/old")"; cat "$corpus/old"; head -c 3000 "$corpus/hebrew-2"; } >"$corpus/rich"
+  { head -c 2000 "$corpus/latin-1"; printf '\x00\x00'; } >"$corpus/old"
+  { printf '\x02'; le16 "$(wc -c <"$corpus/old")"; cat "$corpus/old"; head -c 3000 "$corpus/latin-2"; } >"$corpus/plain"
+  rm "$corpus/document" "$corpus/latin-1" "$corpus/latin-2" "$corpus/hebrew-2" "$corpus/old"
 else
   for n in 1 2 115 414 31767; do
     if [ "$seeds" = layout ]; then

@@ -94,7 +94,60 @@ expect 2 "$tool" grep 'של' 'לש'
 expect 1 "$tool" grep "$(printf 'א%.0s' $(seq 33))" --stored
 expect 2 "$tool" grep "$(printf 'א%.0s' $(seq 34))"
 
-for verb in list unpack resource dump render grep; do
+# cat: the export text, one line per record ended by CR LF and one more after
+# a record flagged blank after; the title first, in reading order with the
+# Unicode letters unless --reverse.
+"$tool" cat 1 >"$out/1.txt" || fail "cat 1 exited $?"
+[ "$(tail -c 2 "$out/1.txt" | od -An -tx1 | tr -d ' \n')" = 0d0a ] || fail "cat 1 does not end with CR LF"
+breaks=$(tr -cd '\n' <"$out/1.txt" | wc -c)
+[ "$(tr -cd '\r' <"$out/1.txt" | wc -c)" -eq "$breaks" ] || fail "cat 1 has a line break without its CR"
+want=$("$tool" dump 1 | awk '{ n += ($2 ~ /^[89a-f]/) ? 2 : 1 } END { print n }')
+[ "$breaks" -eq "$want" ] || fail "cat 1 has $breaks lines, its records ask for $want"
+title=$(printf '%s\n' "$list" | head -1 | cut -f2)
+[ "$(head -1 "$out/1.txt" | tr -d '\r')" = "$title" ] || fail "cat 1 does not start with the title '$title'"
+reversed=$("$tool" cat 1 --reverse | head -1 | tr -d '\r')
+[ "$reversed" != "$title" ] && [ "${#reversed}" -eq "${#title}" ] || fail "cat 1 --reverse gives '$reversed'"
+# Base 97: the letter code itself, never reversed; base 224: one byte a letter in Latin-1.
+latin=$("$tool" cat 1 --base 97) || fail "cat 1 --base 97 exited $?"
+printf '%s' "$latin" | LC_ALL=C grep -q $'[^ -~\r]' && fail "cat 1 --base 97 is not ASCII"
+[ "$("$tool" cat 1 --base 97 --reverse)" = "$latin" ] || fail "cat --base 97 is reversed by --reverse"
+[ "$("$tool" cat 1 --base 224 | iconv -f UTF-8 -t ISO-8859-1 | tr '\340-\372' 'a-z{')" = "$latin" ] ||
+  fail "cat 1 --base 224 is not the letter code moved to 0xE0"
+expect 2 "$tool" cat
+expect 2 "$tool" cat 1 --base 100
+expect 2 "$tool" cat 1 --base
+expect 2 "$tool" cat 1 --append-to "$out/x.rtf"
+expect 2 "$tool" cat 1 2
+expect 1 "$tool" cat 415
+
+# rtf: the 180-byte header, the body, "}" CR LF; appended, the old document
+# less its closing, the 52-byte separator, the new body, "}" CR LF.
+header='{\rtf1\ansi\deff0{\fonttbl{\f0\fcharset177\cpg1255 David;}}{\colortbl\red0\green0\blue0;\red255\green255\blue255;\red255\green0\blue0;}\rtldoc\pard\rtlpar\qr\lang1033\f0\fs20\uc0'
+separator='\qc\cf2\fs72\b*  *  *  *  *\b0\par\par\qr\fs20\cf0'
+"$tool" rtf 1 >"$out/1.rtf" || fail "rtf 1 exited $?"
+"$tool" rtf 2 >"$out/2.rtf" || fail "rtf 2 exited $?"
+[ "$(head -c 180 "$out/1.rtf")" = "$header"$'\r' ] || fail "rtf 1 does not open with the header"
+[ "$(tail -c 3 "$out/1.rtf" | od -An -tx1 | tr -d ' \n')" = 7d0d0a ] || fail "rtf 1 does not end with } CR LF"
+[ "$(tr -cd '\0' <"$out/1.rtf" | wc -c)" -eq 0 ] || fail "rtf 1 holds a 0 byte"
+grep -q '\\u14[89][0-9]\|\\u15[01][0-9]' "$out/1.rtf" || fail "rtf 1 has no Hebrew letter"
+"$tool" rtf 2 --append-to "$out/1.rtf" >"$out/12.rtf" || fail "rtf 2 --append-to exited $?"
+size1=$(wc -c <"$out/1.rtf")
+size2=$(wc -c <"$out/2.rtf")
+[ "$(wc -c <"$out/12.rtf")" -eq $((size1 - 3 + 52 + size2 - 180)) ] || fail "rtf 2 --append-to 1.rtf has the wrong size"
+cmp -s <(head -c $((size1 - 3)) "$out/12.rtf") <(head -c $((size1 - 3)) "$out/1.rtf") ||
+  fail "rtf --append-to does not keep the old document"
+[ "$(tail -c +$((size1 - 2)) "$out/12.rtf" | head -c 50)" = "$separator" ] || fail "rtf --append-to lacks the separator"
+cmp -s <(tail -c $((size2 - 180)) "$out/12.rtf") <(tail -c $((size2 - 180)) "$out/2.rtf") ||
+  fail "rtf --append-to does not end with the new body"
+"$tool" rtf 1 --append-to /dev/null | cmp -s - "$out/1.rtf" || fail "rtf --append-to an empty file is not a new document"
+cmp -s <("$tool" rtf 1 --reverse) "$out/1.rtf" && fail "rtf --reverse changes nothing"
+expect 1 "$tool" rtf 1 --append-to "$out/no/such/file.rtf"
+expect 2 "$tool" rtf
+expect 2 "$tool" rtf 1 --append-to
+expect 2 "$tool" rtf 1 --base 1488
+expect 1 "$tool" rtf 0
+
+for verb in list unpack resource dump render grep cat rtf; do
   "$tool" "$verb" --help | grep -q "usage: quenzil-tool $verb" || fail "$verb --help"
 done
 expect 0 "$tool" --help

@@ -2,8 +2,8 @@
 // The headless backend: a deterministic stand-in for the platform that tests
 // link instead of Qt. Tests reach its state through Headless().
 //
-// Sections: fonts and drawn text; window services; the backend's state;
-// test calls; the backend's own calls.
+// Sections: fonts and drawn text; window services; the clipboard; the
+// backend's state; test calls; the backend's own calls.
 //
 // Its fonts and text have fixed metrics, so the engine's geometry can be
 // tested to the pixel. A font of description height h has the size
@@ -137,6 +137,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -275,6 +276,28 @@ struct HeadlessScrollBar {
   int32_t redraws = 0;   // of them, those asking for a redraw
 };
 
+// --- The clipboard ---------------------------------------------------------------------
+
+// The clipboard in memory (clipboard_headless.cpp). It holds bytes by format,
+// exactly as set. As on the handheld, it is opened before use and closed
+// after: EmptyClipboard, GetClipboardData and SetClipboardData do nothing (and
+// give nothing or false) while it is not open, and OpenClipboard fails while
+// it is open already or while refuseOpen is set. A test presets what another
+// program put there by filling formats directly. Registered names get the
+// numbers kHeadlessFirstRegisteredFormat and on, in the order registered
+// since ResetHeadless.
+constexpr uint32_t kHeadlessFirstRegisteredFormat = 0xC000;
+
+struct HeadlessClipboard {
+  std::map<uint32_t, std::vector<uint8_t>> formats;  // what it holds, by format
+  std::vector<std::u16string> registered;  // RegisterClipboardFormat's names in order
+  bool refuseOpen = false;  // OpenClipboard fails while set
+  bool open = false;        // between a successful OpenClipboard and CloseClipboard
+  WindowHandle owner = nullptr;  // the last OpenClipboard's window
+  int32_t opens = 0;        // successful OpenClipboard calls
+  int32_t empties = 0;      // EmptyClipboard calls while open
+};
+
 // The description of the dialogs' font at first: "System", the default height.
 inline FontDescription DialogFontDescription() {
   FontDescription d;
@@ -329,6 +352,9 @@ struct HeadlessPlatform {
   std::vector<HeadlessNotice> settingChanges;  // HandleSettingChange calls (notice kNoticeSettingChange)
   int32_t systemVersion = 400;                // SystemVersion's answer
   std::u16string programPath = u"/usr/bin/quenzil";  // ProgramPath's answer
+
+  // The clipboard.
+  HeadlessClipboard clipboard;
 
   // Memory.
   int64_t allocationsLeft = -1;  // PlatformAllocate succeeds this many times more; -1: no limit; 0: it fails

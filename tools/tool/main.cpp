@@ -9,13 +9,20 @@
 //                              article N laid out and drawn in one pane
 //   quenzil-tool grep PATTERN [--stored]
 //                              every hit of a search pattern in the volume
+//   quenzil-tool cat N [--base 97|224|1488] [--reverse]
+//                              the text Copy puts on the clipboard, as UTF-8
+//   quenzil-tool rtf N [--reverse] [--append-to FILE]
+//                              the rich-text document Copy (or Append) makes
 //
 // Exit status: 0 done, 1 the article cannot be had (grep: nothing found), 2 bad use.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +30,9 @@
 #include "content/article.h"
 #include "content/letters.h"
 #include "content/records.h"
+#include "export/export.h"
 #include "pane/pane.h"
+#include "platform/memory.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/resources.h"
 #include "platform/utf.h"
@@ -34,7 +43,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: quenzil-tool list | unpack N | resource N | dump N | render N -o FILE.png [options]\n"
-    "                    | grep PATTERN [--stored]\n"
+    "                    | grep PATTERN [--stored] | cat N [--base B] [--reverse]\n"
+    "                    | rtf N [--reverse] [--append-to FILE]\n"
     "       (N: 1 to 414, or 31767 for the index; each command takes --help)";
 
 constexpr std::string_view kRenderHelp =
@@ -58,6 +68,26 @@ constexpr std::string_view kGrepHelp =
     "always taken plainly, and a pattern whose first character in stored order is '*'\n"
     "finds nothing.\n"
     "Exit status: 0 hits found, 1 none (or an article could not be had), 2 bad use.\n";
+
+constexpr std::string_view kCatHelp =
+    "usage: quenzil-tool cat N [--base 97|224|1488] [--reverse]\n"
+    "Writes the export text of article N as UTF-8: the Unicode text that Copy puts on the\n"
+    "clipboard (with the Unicode base, the text its rich text is made of). One line per\n"
+    "record ended by CR LF, one more CR LF after a record flagged blank after, a text\n"
+    "record's indent as spaces after its text, a rule as dashes. The letters come out in\n"
+    "the letter base (1488). --reverse stands for the reader's Reverse setting; as in the\n"
+    "export, it is inverted with the Unicode base, so that by default the stored runs\n"
+    "come out reversed, in reading order, and with --reverse in stored order.\n"
+    "Exit status: 0 done, 1 the article cannot be had, 2 bad use.\n";
+
+constexpr std::string_view kRtfHelp =
+    "usage: quenzil-tool rtf N [--reverse] [--append-to FILE]\n"
+    "Writes the rich-text document that Copy puts on the clipboard for article N with the\n"
+    "Unicode letter base (1488); with --append-to, the document that Append makes when\n"
+    "the clipboard holds FILE as its rich text (up to its first 0 byte; an empty FILE\n"
+    "gives a new document). --reverse stands for the reader's Reverse setting. The\n"
+    "document's terminating 0 byte is not written.\n"
+    "Exit status: 0 done, 1 the article or FILE cannot be had, 2 bad use.\n";
 
 struct Verb {
   std::string_view name;
@@ -340,6 +370,103 @@ std::string ParseRender(int argc, char** argv, RenderOptions* o) {
   return {};
 }
 
+// The options of cat and rtf, as given.
+struct ExportOptions {
+  int32_t number = 0;
+  int32_t base = kUnicodeLetterBase;
+  bool reverse = false;
+  const char* appendTo = nullptr;
+  uint32_t flags = 0;  // the Flags word the conversion reads while the text is made
+};
+
+// Fills options from argv[2..] for cat (withBase) or rtf (withAppend); an
+// error message, or empty when they are good.
+std::string ParseExport(int argc, char** argv, bool withBase, bool withAppend, ExportOptions* o) {
+  bool haveNumber = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (withBase && arg == "--base") {
+      if (!hasValue || !ParseNumber(argv[i + 1], 0, INT32_MAX, &o->base) ||
+          (o->base != kLatinLetterBase && o->base != kCodePageLetterBase && o->base != kUnicodeLetterBase)) {
+        return "--base needs 97, 224 or 1488";
+      }
+      ++i;
+    } else if (withAppend && arg == "--append-to") {
+      if (!hasValue) return "--append-to needs a file name";
+      o->appendTo = argv[++i];
+    } else if (arg == "--reverse") {
+      o->reverse = true;
+    } else if (!haveNumber && ParseNumber(arg, INT32_MIN, INT32_MAX, &o->number)) {
+      haveNumber = true;
+    } else {
+      return "unknown argument '" + std::string(arg) + "'";
+    }
+  }
+  if (!haveNumber) return "an article number is needed";
+  return {};
+}
+
+// The export text of the article under the options' letter base and Reverse
+// setting, made as Copy makes it; nothing after a message when it cannot be had.
+std::optional<std::u16string> ExportTextOf(const ArticleBuffer& article, ExportOptions& o) {
+  o.flags = o.reverse ? kFlagReverse : 0;
+  BindLetterSettings(&o.base, &o.flags);
+  char16_t* text = MakeExportText(article);
+  if (!text) {
+    std::cerr << "quenzil-tool: article " << o.number << ": no export text\n";
+    return std::nullopt;
+  }
+  std::u16string result(text);
+  PlatformFree(text);
+  return result;
+}
+
+int RunCat(int argc, char** argv) {
+  ExportOptions o;
+  const std::string error = ParseExport(argc, argv, true, false, &o);
+  if (!error.empty()) return BadUse(error + "\n" + std::string(kCatHelp));
+  ArticleBuffer article;
+  if (!Load(o.number, &article)) return 1;
+  const std::optional<std::u16string> text = ExportTextOf(article, o);
+  if (!text) return 1;
+  std::string out;
+  Utf8FromUtf16(text->data(), text->size(), &out);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+int RunRtf(int argc, char** argv) {
+  ExportOptions o;
+  const std::string error = ParseExport(argc, argv, false, true, &o);
+  if (!error.empty()) return BadUse(error + "\n" + std::string(kRtfHelp));
+  ArticleBuffer article;
+  if (!Load(o.number, &article)) return 1;
+  // The old rich text as the clipboard reader takes it: up to its first 0 byte.
+  std::vector<uint8_t> old;
+  if (o.appendTo) {
+    std::ifstream in(o.appendTo, std::ios::binary);
+    if (!in) {
+      std::cerr << "quenzil-tool: cannot read " << o.appendTo << '\n';
+      return 1;
+    }
+    old.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+      std::cerr << "quenzil-tool: cannot read " << o.appendTo << '\n';
+      return 1;
+    }
+    old.erase(std::find(old.begin(), old.end(), uint8_t{0}), old.end());
+  }
+  const std::optional<std::u16string> text = ExportTextOf(article, o);
+  if (!text) return 1;
+  std::vector<uint8_t> body(RichTextBody(text->c_str(), nullptr) + 1);
+  const size_t bodyLength = RichTextBody(text->c_str(), body.data());
+  std::vector<uint8_t> document(RichTextDocumentSize(bodyLength, old.size()));
+  const size_t length = WriteRichTextDocument(old.data(), old.size(), body.data(), bodyLength, document.data());
+  std::fwrite(document.data(), 1, length, stdout);
+  return 0;
+}
+
 int RunRender(int argc, char** argv) {
   RenderOptions o;
   const std::string error = ParseRender(argc, argv, &o);
@@ -401,6 +528,13 @@ int main(int argc, char** argv) {
       return 0;
     }
     return RunRender(argc, argv);
+  }
+  if (name == "cat" || name == "rtf") {
+    if (argc == 3 && std::string_view(argv[2]) == "--help") {
+      std::cout << (name == "cat" ? kCatHelp : kRtfHelp);
+      return 0;
+    }
+    return name == "cat" ? RunCat(argc, argv) : RunRtf(argc, argv);
   }
   if (name == "grep") {
     if (argc == 3 && std::string_view(argv[2]) == "--help") {
