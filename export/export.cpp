@@ -245,15 +245,17 @@ bool IsLineBreak(char16_t c) { return c == kCr || c == kLf; }
 bool IsPrintable(char16_t c) { return c >= 0x21 && c <= 0x7E; }
 // The characters that would open or close a group or an escape if written bare.
 bool IsSpecial(char16_t c) { return c == u'{' || c == u'}' || c == u'\\'; }
-// A digit or letter right after a \u escape would run into its number or name.
-bool ContinuesEscape(char16_t c) {
-  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
+// A character written right after a \u escape gets an empty group "{}"
+// before it: a digit or letter would otherwise run into the escape's number,
+// and readers that skip one fallback character after every \u, whatever
+// \uc0 says, would drop it. The group ends the escape and is what they skip.
+constexpr std::string_view kEscapeEnd = "{}";
 
 constexpr std::string_view kParagraphEnd = "\\par\\par\r\n";
 
 size_t BodyBound(const char16_t* text) {
   size_t bound = 13;
+  bool afterEscape = false;
   for (const char16_t* p = text; *p != 0;) {
     const char16_t c = *p;
     if (c == u' ') {
@@ -262,20 +264,25 @@ size_t BodyBound(const char16_t* text) {
         bound += 1;
         ++p;
       }
+      afterEscape = false;
       continue;
     }
     if (IsLineBreak(c)) {
       bound += 12;
       while (IsLineBreak(*p)) ++p;
+      afterEscape = false;
       continue;
     }
     ++p;
     if (IsPrintable(c)) {
-      bound += IsSpecial(c) || ContinuesEscape(c) ? 2u : 1u;
+      bound += (IsSpecial(c) ? 2u : 1u) + (afterEscape ? kEscapeEnd.size() : 0u);
+      afterEscape = false;
     } else if (const Decomposition* d = FindDecomposition(c)) {
       for (char16_t part : d->parts) bound += part != 0 ? 6u : 0u;
+      afterEscape = true;
     } else {
       bound += c < 1000 ? 5u : c < 10000 ? 6u : 7u;
+      afterEscape = true;
     }
   }
   return bound;
@@ -329,11 +336,8 @@ size_t WriteBody(const char16_t* text, uint8_t* output) {
     }
     ++p;
     if (IsPrintable(c)) {
-      if (IsSpecial(c)) {
-        w.Byte('\\');
-      } else if (afterEscape && ContinuesEscape(c)) {
-        w.Byte(' ');
-      }
+      if (afterEscape) w.Text(kEscapeEnd);
+      if (IsSpecial(c)) w.Byte('\\');
       w.Byte(static_cast<char>(c));
       afterEscape = false;
     } else if (const Decomposition* d = FindDecomposition(c)) {

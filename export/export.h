@@ -97,8 +97,9 @@ void PutRichText(const char16_t* text, bool append);
 // body and a 0 byte and returns the body's length.
 //   a space             two spaces, one more for each space after it in its run
 //   { } \               escaped: \{ \} \\ (bare, they would break the document)
-//   other of ! to ~     itself; a digit or letter right after a \u escape is
-//                       set off by a space, which ends the escape's number
+//   other of ! to ~     itself; right after a \u escape, with an empty group
+//                       "{}" before it, which ends the escape's number and is
+//                       what readers that skip a fallback character skip
 //   a run of CR and LF  "\par\par" CR LF
 //   a presentation form above U+05EA that decomposes
 //                       "\u" and the decimal code point of each of its parts

@@ -382,9 +382,10 @@ TEST_F(Export, RichTextBodyCharacterByCharacter) {
       {"the code page's letters and the last character", u"\u00E0\uFFFF", "\\u224\\u65535"},
       {"printable characters as themselves", u"!\"'().:[]|~", "!\"'().:[]|~"},
       {"braces and backslash escaped", u"{a}\\", "\\{a\\}\\\\"},
-      {"a digit after an escape is set off", u"\u05D01\u05D02", "\\u1488 1\\u1488 2"},
-      {"a letter after an escape is set off", u"\u05D0A\u00E0z", "\\u1488 A\\u224 z"},
-      {"other characters after an escape are not", u"\u05D0.\u05D0\\\u05D0 x", "\\u1488.\\u1488\\\\\\u1488  x"},
+      {"a digit after an escape is set off", u"\u05D01\u05D02", "\\u1488{}1\\u1488{}2"},
+      {"a letter after an escape is set off", u"\u05D0A\u00E0z", "\\u1488{}A\\u224{}z"},
+      {"so are punctuation and backslash", u"\u05D0.\u05D0\\\u05D0\"", "\\u1488{}.\\u1488{}\\\\\\u1488{}\""},
+      {"a space or another escape is not", u"\u05D0 x\u05D0\u05D1", "\\u1488  x\\u1488\\u1489"},
       {"nothing", u"", ""},
   };
   for (const Case& c : cases) {
