@@ -1,9 +1,437 @@
+// The font dialog, the About box and the update check.
+//
+// The font dialog edits the reader's FontSpec: the face from the families
+// the platform offers, the size from a fixed choice, and the letter base
+// from two radio buttons, with a preview of the 27 letters as they would be
+// drawn. The About box shows the program's name, logo and version and a link
+// to the maker's home page, drawn by the program as an underlined blue text.
 #include "dialogs/dialogs.h"
 
-// The dialogs are not built yet: the font dialog changes nothing, and the
-// About box and the update check open nothing.
-intptr_t FontDialog(WindowHandle, FontSpec*) { return 0; }
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
 
-void AboutBox(WindowHandle, intptr_t) {}
+#include "chooser/chooser.h"
+#include "content/letters.h"
+#include "platform/memory.h"
+#include "platform/shell.h"
+#include "reader/settings.h"
 
-void CheckForUpdates(WindowHandle) {}
+namespace {
+
+uint16_t Low16(uintptr_t v) { return static_cast<uint16_t>(v & 0xFFFF); }
+
+// --- The font dialog ---------------------------------------------------------------
+
+constexpr uint16_t kFontTemplate = 105;
+constexpr uint16_t kFaceList = 1001;
+constexpr uint16_t kPreview = 1002;
+constexpr uint16_t kLatinBaseRadio = 1003;  // not in the template: every call on it finds nothing
+constexpr uint16_t kCodePageBaseRadio = 1004;
+constexpr uint16_t kUnicodeBaseRadio = 1005;
+constexpr uint16_t kSizeList = 1006;
+
+constexpr int32_t kSizeChoices[] = {10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32, 52, 72};
+constexpr int32_t kSmallestChoice = 10;
+constexpr uint32_t kFontFullScreenFlags = 30;  // size it, to the full screen, input panel down, no menu bar
+
+// Modes of ReadFontChoice.
+constexpr int kApplyChoice = 1;
+constexpr int kCheckFaceCharset = 2;
+
+// One face as the platform enumerated it.
+struct FaceRecord {
+  FaceRecord* next;
+  char16_t faceName[kFaceNameLength];
+  uint8_t charset;
+  uint8_t blockStart;  // 1 in the first record of a block
+};
+constexpr size_t kFacesPerBlock = 25;
+
+// The faces of the dialog, handed out from blocks of 25 records.
+struct FacePool {
+  FaceRecord* head = nullptr;
+  FaceRecord* tail = nullptr;
+  FaceRecord* nextFree = nullptr;
+  size_t freeInBlock = 0;
+};
+
+struct FontDialogState {
+  FontSpec* fonts = nullptr;
+  FacePool pool;
+  FontDescription preview{};
+  FontHandle previewFont = nullptr;
+} Fonts;
+
+// A cleared record from the pool; nothing when no block can be had.
+FaceRecord* NewFaceRecord() {
+  FacePool& pool = Fonts.pool;
+  uint8_t blockStart = 0;
+  if (pool.freeInBlock == 0) {
+    void* block = PlatformAllocate(kFacesPerBlock * sizeof(FaceRecord));
+    if (!block) return nullptr;
+    std::memset(block, 0, kFacesPerBlock * sizeof(FaceRecord));
+    pool.nextFree = static_cast<FaceRecord*>(block);
+    pool.freeInBlock = kFacesPerBlock;
+    blockStart = 1;
+  }
+  FaceRecord* record = new (pool.nextFree) FaceRecord{};
+  record->blockStart = blockStart;
+  ++pool.nextFree;
+  --pool.freeInBlock;
+  return record;
+}
+
+// Releases every block of the pool: a block starts at a record marked as
+// its first and runs to the next such record.
+void ReleaseFacePool() {
+  FaceRecord* record = Fonts.pool.head;
+  while (record) {
+    FaceRecord* block = record;
+    do {
+      record = record->next;
+    } while (record && !record->blockStart);
+    PlatformFree(block);
+  }
+  Fonts.pool = FacePool{};
+}
+
+// Copies a name into a fixed field, cut to fit, terminated.
+void CopyName(std::u16string_view name, char16_t (&field)[kFaceNameLength]) {
+  const size_t n = std::min(name.size(), size_t{kFaceNameLength - 1});
+  std::copy_n(name.begin(), n, field);
+  std::fill(field + n, field + kFaceNameLength, u'\0');
+}
+
+void DeletePreviewFont() {
+  if (Fonts.previewFont) DeleteFont(Fonts.previewFont);
+  Fonts.previewFont = nullptr;
+}
+
+// The radio button of a letter base; 0 for a base the dialog does not offer.
+uint16_t RadioOfBase(int32_t base) {
+  switch (base) {
+    case kLatinLetterBase: return kLatinBaseRadio;
+    case kCodePageLetterBase: return kCodePageBaseRadio;
+    case kUnicodeLetterBase: return kUnicodeBaseRadio;
+    default: return 0;
+  }
+}
+
+bool Checked(WindowHandle dialog, uint16_t id) { return IsButtonChecked(GetDialogItem(dialog, id)); }
+
+void OpenFontDialog(WindowHandle dialog, FontSpec* fonts) {
+  Fonts.fonts = fonts;
+  const WindowHandle owner = Reader.MainWindow;
+  SurfaceHandle surface = GetWindowSurface(owner);
+  FullScreenDialog(dialog, kFontFullScreenFlags);
+  Fonts.pool = FacePool{};
+  Fonts.preview = FontDescription{};
+  Fonts.previewFont = nullptr;
+
+  if (fonts->FontAsciiBase == 0) fonts->FontAsciiBase = kUnicodeLetterBase;
+  ShowPreviewLetters(dialog, fonts->FontAsciiBase);
+  if (const uint16_t radio = RadioOfBase(fonts->FontAsciiBase)) CheckButton(GetDialogItem(dialog, radio), true);
+
+  for (const FontFamily& family : EnumerateFontFamilies(surface)) {
+    FaceRecord* record = NewFaceRecord();
+    if (!record) break;  // the faces found so far stay
+    CopyName(family.faceName, record->faceName);
+    record->charset = family.charset;
+    if (Fonts.pool.tail) {
+      Fonts.pool.tail->next = record;
+    } else {
+      Fonts.pool.head = record;
+    }
+    Fonts.pool.tail = record;
+  }
+  ReleaseWindowSurface(owner, surface);
+
+  const WindowHandle faces = GetDialogItem(dialog, kFaceList);
+  ListBoxReset(faces);
+  for (const FaceRecord* r = Fonts.pool.head; r; r = r->next) ListBoxAddString(faces, r->faceName);
+  ListBoxSelectPrefix(faces, fonts->FontName);
+
+  const WindowHandle sizes = GetDialogItem(dialog, kSizeList);
+  ListBoxReset(sizes);
+  char digits[16];
+  auto sizeText = [&digits](int32_t size) {
+    std::snprintf(digits, sizeof digits, "%d", size);
+    return std::u16string(digits, digits + std::strlen(digits));
+  };
+  if (fonts->FontSize != 0 && fonts->FontSize < kSmallestChoice) ListBoxAddString(sizes, sizeText(fonts->FontSize));
+  for (const int32_t size : kSizeChoices) ListBoxAddString(sizes, sizeText(size));
+  if (fonts->FontSize != 0) ListBoxSelectPrefix(sizes, sizeText(fonts->FontSize));
+
+  SetFocus(faces);
+}
+
+// Places the controls for a client area of width by height pixels.
+void LayOutFontDialog(WindowHandle dialog, int32_t w, int32_t h) {
+  const int32_t d = 2 * (w - 14) / 3;
+  const int32_t f = 2 * (h - 14) / 3;
+  struct Place {
+    uint16_t id;
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+  };
+  const Place places[] = {
+      {kFaceList, 7, 7, d - 7, f - 7},
+      {kSizeList, d + 7, 59, w - 14 - d, f - 59},
+      {kPreview, 7, f, w - 14, h - 14 - f},
+      {kLatinBaseRadio, d + 7, 7, w - 14 - d, 10},
+      {kCodePageBaseRadio, d + 7, 24, w - 14 - d, 10},
+      {kUnicodeBaseRadio, d + 7, 41, w - 14 - d, 10},
+  };
+  for (const Place& p : places) {
+    MoveWindow(GetDialogItem(dialog, p.id), {p.x, p.y, p.x + p.width, p.y + p.height}, true);
+  }
+}
+
+void CloseFontDialog(WindowHandle dialog, intptr_t result) {
+  ReleaseFacePool();
+  EndDialog(dialog, result);
+}
+
+intptr_t FontDialogProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
+  switch (notice) {
+    case kNoticeInitDialog:
+      OpenFontDialog(dialog, reinterpret_cast<FontSpec*>(lParam));
+      return 0;  // the focus is set
+    case kNoticeSize: {
+      const auto size = static_cast<uintptr_t>(lParam);
+      LayOutFontDialog(dialog, Low16(size), Low16(size >> 16));
+      return 0;
+    }
+    case kNoticeActivate:
+      if (Low16(wParam) == 1 && Reader.TaskBarWindow) ShowWindow(Reader.TaskBarWindow, kShowHide);
+      return 0;
+    case kNoticeCommand:
+      switch (Low16(wParam)) {
+        case kIdOk:
+          ReadFontChoice(dialog, kApplyChoice);
+          CloseFontDialog(dialog, kIdOk);
+          return 1;
+        case kIdCancel: CloseFontDialog(dialog, kIdCancel); return 1;
+        case kFaceList:
+        case kSizeList: ReadFontChoice(dialog, kCheckFaceCharset); return 1;
+        case kLatinBaseRadio:
+        case kCodePageBaseRadio:
+        case kUnicodeBaseRadio: {
+          const uint16_t id = Low16(wParam);
+          ShowPreviewLetters(dialog, id == kLatinBaseRadio      ? kLatinLetterBase
+                                     : id == kCodePageBaseRadio ? kCodePageLetterBase
+                                                                : kUnicodeLetterBase);
+          ReadFontChoice(dialog, 0);
+          return 1;
+        }
+        default: return 0;
+      }
+    case kNoticeDestroy:
+      DeletePreviewFont();
+      ReleaseFacePool();  // a dialog destroyed without OK or Cancel
+      return 0;
+    default: return 0;
+  }
+}
+
+// --- The About box and the update check ------------------------------------------------
+
+constexpr uint16_t kAboutTemplate = 103;
+constexpr uint16_t kLinkButton = 1025;
+constexpr int32_t kLinkTextLimit = 99;
+constexpr int32_t kLinkWeight = 800;
+constexpr Colour kLinkBlue = 0xFF0000;
+constexpr Colour kWhite = 0xFFFFFF;
+
+constexpr std::u16string_view kHomePage = u"https://www.brantholm.example/";
+constexpr std::u16string_view kUpdateBase = u"https://update.brantholm.example";
+constexpr std::u16string_view kUpdatePath = u"/cgi-bin/upgrade?p=arm/";
+constexpr std::u16string_view kProductId = u"Brantholm/Quenzil";
+constexpr std::u16string_view kVersionQuery = u"&v=1.84a";
+constexpr size_t kUpdateAddressSize = 200;  // wide characters, the terminator included
+
+FontHandle LinkFont = nullptr;
+
+// A control's text, at most limit characters.
+std::u16string ControlText(WindowHandle control, int32_t limit) {
+  std::u16string text = GetWindowText(control);
+  if (text.size() > static_cast<size_t>(limit)) text.resize(static_cast<size_t>(limit));
+  return text;
+}
+
+// The link button gets an underlined bold face of the dialog's font, and
+// exactly the size of its text within two window edges.
+void OpenAboutBox(WindowHandle dialog) {
+  const WindowHandle link = GetDialogItem(dialog, kLinkButton);
+  SurfaceHandle surface = GetWindowSurface(link);
+  FontDescription description = GetFontDescription(GetControlFont(link));
+  description.underline = true;
+  if (description.faceName[0] == 0) CopyName(u"Tahoma", description.faceName);
+  if (description.height == 0) description.height = -(10 * LogicalPixelsPerInchY()) / 72;
+  description.weight = kLinkWeight;
+  LinkFont = CreateFont(description);
+  if (LinkFont) {
+    const FontHandle before = SelectFont(surface, LinkFont);
+    const std::u16string text = ControlText(link, kLinkTextLimit);
+    SetControlFont(link, LinkFont);
+    const TextExtent extent = MeasureText(surface, text.data(), static_cast<int32_t>(text.size()));
+    SelectFont(surface, before);
+    SetWindowSize(link, extent.width + 2 * GetSystemMetric(kMetricEdgeWidth),
+                  extent.height + 2 * GetSystemMetric(kMetricEdgeHeight));
+    ShowWindow(link, kShowNormal);
+  }
+  ReleaseWindowSurface(link, surface);
+}
+
+// The link as a text: blue on white, no frame, focus mark or pressed state.
+void DrawLink(const DrawItem& item) {
+  SurfaceHandle surface = item.surface;
+  const FontHandle before = SelectFont(surface, GetControlFont(item.control));
+  SetTextColour(surface, kLinkBlue);
+  SetBackgroundMode(surface, kTransparent);
+  SetBackgroundColour(surface, kWhite);
+  const std::u16string text = ControlText(item.control, kLinkTextLimit);
+  DrawTextFilled(surface, GetSystemMetric(kMetricEdgeWidth) / 2, item.rect.top, item.rect, text.data(),
+                 static_cast<int32_t>(text.size()));
+  SelectFont(surface, before);
+}
+
+void CloseAboutBox(WindowHandle dialog, intptr_t result) {
+  EndDialog(dialog, result);
+  if (LinkFont) DeleteFont(LinkFont);
+  LinkFont = nullptr;
+}
+
+intptr_t AboutProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
+  switch (notice) {
+    case kNoticeInitDialog:
+      OpenAboutBox(dialog);
+      return 1;
+    case kNoticeDrawItem: {
+      const auto* item = reinterpret_cast<const DrawItem*>(lParam);
+      if (!item || item->controlId != kLinkButton) return 0;
+      DrawLink(*item);
+      return 1;
+    }
+    case kNoticeCommand:
+      switch (Low16(wParam)) {
+        case kIdOk:
+        case kIdCancel: CloseAboutBox(dialog, Low16(wParam)); return 1;
+        case kLinkButton: OpenAddress(GetDialogItem(dialog, kLinkButton), kHomePage); return 1;
+        default: return 0;
+      }
+    case kNoticeDestroy:
+      // Closed some other way (its owner went): the link font still goes.
+      if (LinkFont) {
+        SetControlFont(GetDialogItem(dialog, kLinkButton), nullptr);
+        DeleteFont(LinkFont);
+      }
+      LinkFont = nullptr;
+      return 0;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+// --- The font dialog -----------------------------------------------------------------------
+
+intptr_t FontDialog(WindowHandle owner, FontSpec* fonts) {
+  return DialogBox(kFontTemplate, owner, FontDialogProcedure, reinterpret_cast<intptr_t>(fonts));
+}
+
+void ShowPreviewLetters(WindowHandle dialog, int32_t base) {
+  char16_t letters[kLetterCount + 1] = {};
+  for (int i = 0; i < kLetterCount; ++i) letters[i] = static_cast<char16_t>(base + (kLetterCount - 1 - i));
+  SetWindowText(GetDialogItem(dialog, kPreview), letters);
+}
+
+void ReadFontChoice(WindowHandle dialog, int mode) {
+  FontDescription& preview = Fonts.preview;
+  const WindowHandle faces = GetDialogItem(dialog, kFaceList);
+  if (const int32_t face = ListBoxGetSelection(faces); face >= 0) CopyName(ListBoxGetText(faces, face), preview.faceName);
+  const WindowHandle sizes = GetDialogItem(dialog, kSizeList);
+  if (const int32_t size = ListBoxGetSelection(sizes); size >= 0) {
+    const std::u16string text = ListBoxGetText(sizes, size).substr(0, 7);
+    int32_t height = 0;
+    for (const char16_t c : text) height = height * 10 + (static_cast<int32_t>(c) - 48);
+    preview.height = height;
+  }
+  DeletePreviewFont();
+
+  if ((mode & kCheckFaceCharset) && preview.faceName[0] != 0) {
+    const FaceRecord* record = Fonts.pool.head;
+    while (record && std::u16string_view(record->faceName) != std::u16string_view(preview.faceName)) {
+      record = record->next;
+    }
+    if (record && record->charset == kHebrewCharset && !Checked(dialog, kUnicodeBaseRadio)) {
+      CheckButton(GetDialogItem(dialog, kCodePageBaseRadio), false);
+      CheckButton(GetDialogItem(dialog, kLatinBaseRadio), false);
+      CheckButton(GetDialogItem(dialog, kUnicodeBaseRadio), true);
+      if (!(mode & kApplyChoice)) ShowPreviewLetters(dialog, kUnicodeLetterBase);
+    }
+  }
+
+  if (mode & kApplyChoice) {
+    FontSpec& fonts = *Fonts.fonts;
+    if (preview.height != 0) fonts.FontSize = preview.height;
+    if (Checked(dialog, kCodePageBaseRadio)) {
+      fonts.FontAsciiBase = kCodePageLetterBase;
+    } else if (Checked(dialog, kLatinBaseRadio)) {
+      fonts.FontAsciiBase = kLatinLetterBase;
+    } else if (Checked(dialog, kUnicodeBaseRadio)) {
+      fonts.FontAsciiBase = kUnicodeLetterBase;
+    }
+    if (preview.faceName[0] != 0) CopyName(preview.faceName, fonts.FontName);
+    return;
+  }
+  Fonts.previewFont = CreateFont(preview);
+  SetControlFont(GetDialogItem(dialog, kPreview), Fonts.previewFont);
+}
+
+// --- The About box and the update check --------------------------------------------------
+
+void AboutBox(WindowHandle owner, intptr_t startParameter) {
+  DialogBox(kAboutTemplate, owner, AboutProcedure, startParameter);
+}
+
+std::u16string EncodeQueryValue(std::u16string_view value) {
+  std::u16string encoded;
+  for (const char16_t c : value) {
+    const bool plain = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                       c == u'.' || c == u'/';
+    if (c == u' ') {
+      encoded += u'+';
+    } else if (plain) {
+      encoded += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%%%.2X", static_cast<unsigned>(c));
+      encoded.append(hex, hex + std::strlen(hex));
+    }
+  }
+  return encoded;
+}
+
+std::u16string UpdateAddress() {
+  std::u16string address(kUpdateBase);
+  address += kUpdatePath;
+  address += EncodeQueryValue(kProductId);
+  address += kVersionQuery;
+  if (address.size() > kUpdateAddressSize - 1) address.resize(kUpdateAddressSize - 1);
+  return address;
+}
+
+void CheckForUpdates(WindowHandle owner) { OpenAddress(owner, UpdateAddress()); }
+
+void OpenAddress(WindowHandle, std::u16string_view address) {
+  // The outcome is not examined: a desktop without a browser shows nothing.
+  ShellOpen(address);
+}

@@ -11,7 +11,15 @@
 #   - Ctrl+D opens "Choose Section", a click opens a heading and a click on
 #     one of its entries shows that page;
 #   - "&Bookmark" on page 35 is kept, and the next chooser lists it first;
-#   - F3 with a stored pattern finds its first hit, on page 7, and shows it.
+#   - F3 with a stored pattern finds its first hit, on page 7, and shows it;
+#   - Alt+F3, a word tapped on the letter keyboard and Enter show its hit
+#     highlighted with the banner; F3 goes on; a word found nowhere gives
+#     "Not Found!" over the dialog, which stays open;
+#   - Ctrl+C puts page 1 as rich text that pandoc reads as the page's text,
+#     Ctrl+E on page 3 appends it, one document; with the code-page letter
+#     base Ctrl+C puts the export text as Unicode text;
+#   - the first start opens "Choose Font"; the face and size chosen there,
+#     and later with Ctrl+F, change the page and are saved.
 # The chooser's clicks assume its default look on Xvfb: headings 20 pixels
 # high, entries 14, glyphs 9 pixels wide at the right.
 #   e2e_test.sh QUENZIL
@@ -59,7 +67,18 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 registry() { echo "$XDG_CONFIG_HOME/Brantholm/registry.reg"; }
 value() { grep -a "^\"$1\"=" "$(registry)" | head -1 | cut -d= -f2- | tr -d '\r'; }
 
+# A settings folder of its own for a case, with a settings file that has a
+# face already (else the first start opens "Choose Font") and the further
+# values given, one "name"=value line each.
 fresh_settings() {
+  first_run_settings "$1"
+  shift
+  mkdir -p "$XDG_CONFIG_HOME/Brantholm"
+  printf '%s\n' 'Windows Registry Editor Version 5.00' '' '[HKEY_CURRENT_USER\Software\Brantholm\Quenzil]' \
+    '"FontName"="DejaVu Sans"' "$@" >"$(registry)"
+}
+# An empty settings folder: the reader's first start.
+first_run_settings() {
   export XDG_CONFIG_HOME="$work/config-$1"
   mkdir -p "$XDG_CONFIG_HOME"
 }
@@ -121,6 +140,55 @@ chooser() {
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
 # What a window shows, as a checksum of its pixels.
 pixels() { xwd -silent -id "$1" | md5sum; }
+# A window's picture in $work/window.xwd; prints its width, bytes per row
+# and where its pixels start (a 24-bit screen's: blue, green, red and a pad
+# byte, which od -tx4 shows as PPRRGGBB).
+grab() {
+  xwd -silent -id "$1" >"$work/window.xwd"
+  local fields header width bpl colours
+  fields=$(od -An -v -tu4 --endian=big -N100 "$work/window.xwd" | tr -s ' \n' ' ')
+  read -r header _ _ _ width _ _ _ _ _ _ _ bpl _ _ _ _ _ _ colours _ <<<"$fields"
+  echo "$width $bpl $((header + colours * 12))"
+}
+# How many pixels of a window have the colour RRGGBB.
+colour_count() {
+  local width bpl start
+  read -r width bpl start < <(grab "$1")
+  od -An -v -tx4 -j "$start" "$work/window.xwd" | tr -s ' ' '\n' | grep -c "^..$2\$" || true
+}
+# The visible window titled like the reader that is not the given one (a
+# dialog or message box over it); waits up to ten seconds.
+other_window() {
+  local id
+  for _ in $(seq 100); do
+    for id in $(xdotool search --onlyvisible --name '^Quenzil$' 2>/dev/null); do
+      [ "$id" != "$1" ] && { echo "$id"; return; }
+    done
+    sleep 0.1
+  done
+}
+# The top left of the letter keyboard in a search dialog: the first run of
+# 154 black pixels, its top edge. Read from the window's picture, so the
+# test needs no knowledge of the dialog's font.
+keyboard_corner() {
+  local width bpl start
+  read -r width bpl start < <(grab "$1")
+  od -An -v -tu1 -w"$bpl" -j "$start" "$work/window.xwd" |
+    awk -v w="$width" '{ run = 0; for (x = 0; x < w; x++) {
+      if ($(4*x+1) + $(4*x+2) + $(4*x+3) == 0) { if (++run == 154) { print x - 153, NR - 1; exit } } else run = 0 } }'
+}
+# Taps the letters of a word (letter code, in reading order) on the letter
+# keyboard whose top left is (left, top): the key of the letter at place p
+# of the keyboard order is in row (p - 1) / 9, column 9 * (row + 1) - p.
+tap_letters() {
+  local dialog=$1 left=$2 top=$3 word=$4 order='abcdefghijlkmonqprsutwvxyz{' i p row column
+  for ((i = 0; i < ${#word}; i++)); do
+    p=$(awk -v o="$order" -v c="${word:i:1}" 'BEGIN { print index(o, c) }')
+    row=$(((p - 1) / 9))
+    column=$((9 * (row + 1) - p))
+    click "$dialog" $((left + column * 17 + 8)) $((top + row * 25 + 12))
+  done
+}
 
 
 expect_page_five_saved() {
@@ -235,14 +303,116 @@ wait_reader 0
 [ "$(value Lesson)" = "dword:00000023" ] || fail "the bookmark led to $(value Lesson), expected 35"
 
 echo "case: Search Again"
-fresh_settings search
-mkdir -p "$XDG_CONFIG_HOME/Brantholm"
 # A word that stands first on page 7, in stored order in the letter code.
-printf '%s\n' 'Windows Registry Editor Version 5.00' '' '[HKEY_CURRENT_USER\Software\Brantholm\Quenzil]' \
-  '"SearchString"=hex:6d,62,6f,65,65,79,7b,00' >"$(registry)"
+fresh_settings search '"SearchString"=hex:6d,62,6f,65,65,79,7b,00'
 start_reader
 keys F3 ctrl+q
 wait_reader 0
 [ "$(value Lesson)" = "dword:00000007" ] || fail "the search showed page $(value Lesson), expected 7"
+
+echo "case: the search dialog"
+fresh_settings search-dialog
+start_reader
+main=$(find_window Quenzil)
+[ "$(colour_count "$main" ffff00)" = 0 ] || fail "page 1 shows yellow before any search"
+keys alt+F3
+dialog=$(other_window "$main")
+[ -n "$dialog" ] || fail "no search dialog appeared"
+sleep 0.3  # its first frame
+read -r left top < <(keyboard_corner "$dialog")
+[ -n "$top" ] || fail "no letter keyboard in the search dialog"
+# The word that stands first on page 7, typed in reading order.
+tap_letters "$dialog" "$left" "$top" '{yeeobm'
+keys Return
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^Quenzil$' | grep -qx "$dialog" || break; sleep 0.1; done
+xdotool search --onlyvisible --name '^Quenzil$' | grep -qx "$dialog" && fail "OK with a hit left the dialog open"
+sleep 0.3
+[ "$(colour_count "$main" ffff00)" -gt 100 ] || fail "no highlighted hit and banner on the page"
+before=$(pixels "$main")
+keys F3
+changed=
+for _ in $(seq 50); do [ "$(pixels "$main")" != "$before" ] && changed=1 && break; sleep 0.1; done
+[ -n "$changed" ] || fail "F3 did not move to the next hit"
+# A word found nowhere: "Not Found!" over the dialog, which stays open.
+keys alt+F3
+dialog=$(other_window "$main")
+[ -n "$dialog" ] || fail "no search dialog appeared the second time"
+sleep 0.3
+tap_letters "$dialog" "$left" "$top" '{{{{{{'
+keys Return
+for _ in $(seq 50); do [ "$(xdotool search --onlyvisible --name '^Quenzil$' | wc -l)" = 3 ] && break; sleep 0.1; done
+[ "$(xdotool search --onlyvisible --name '^Quenzil$' | wc -l)" = 3 ] || fail "no \"Not Found!\" box over the dialog"
+keys Return
+sleep 0.3
+xdotool search --onlyvisible --name '^Quenzil$' | grep -qx "$dialog" || fail "the dialog closed after \"Not Found!\""
+keys Escape
+sleep 0.3
+xdotool search --onlyvisible --name '^Quenzil$' | grep -qx "$dialog" && fail "Escape left the dialog open"
+keys ctrl+q
+wait_reader 0
+[ "$(value SearchString)" = "hex:7b,7b,7b,7b,7b,7b,00" ] || fail "the stored pattern is $(value SearchString)"
+
+echo "case: copying pages"
+tool="$(dirname "$quenzil")/quenzil-tool"
+# Text with every run of white space as one space, line breaks included.
+flat() { tr -d '\r' | tr -s '[:space:]' ' ' | sed 's/^ //; s/ $//'; }
+clipboard_rtf() { xclip -selection clipboard -t text/rtf -o; }
+fresh_settings copy
+start_reader
+keys ctrl+c
+sleep 0.3
+page_one=$("$tool" cat 1 | flat)
+[ "$(clipboard_rtf | pandoc -f rtf -t plain | flat)" = "$page_one" ] ||
+  fail "the rich text of page 1 does not read as its text"
+xclip -selection clipboard -t TARGETS -o | grep -qx 'text/plain' && fail "rich text came with plain text"
+# Append page 3: one document, page 1, the row of asterisks, page 3.
+keys Right ctrl+e
+sleep 0.3
+page_three=$("$tool" cat 3 | flat)
+both=$(clipboard_rtf | pandoc -f rtf -t plain | flat)
+rest=${both#"$page_one"}
+middle=${rest%"$page_three"}
+[ "$rest" != "$both" ] && [ "$middle" != "$rest" ] || fail "the appended document is not page 1 then page 3"
+[[ "$middle" =~ ^\ [*\ ]+\ $ ]] || fail "page 1 and page 3 are joined by \"$middle\""
+keys ctrl+q
+wait_reader 0
+# The code-page base: Unicode text, exactly the export text.
+fresh_settings copy-text '"FontAsciiBase"=dword:000000e0'
+start_reader
+keys ctrl+c
+sleep 0.3
+[ "$(xclip -selection clipboard -o | od -An -tx1)" = "$("$tool" cat 1 --base 224 | od -An -tx1)" ] ||
+  fail "the Unicode text of page 1 is not its export text"
+keys ctrl+q
+wait_reader 0
+
+echo "case: the first start chooses the font"
+first_run_settings font
+start_reader
+main=$(find_window Quenzil)
+dialog=$(find_window 'Choose Font')
+[ -n "$dialog" ] || fail "the first start opened no \"Choose Font\""
+xdotool windowfocus --sync "$dialog"  # start_reader gave the main window the keyboard
+sleep 0.3
+# The face list has the keyboard: D picks the first face beginning with D;
+# the size list comes next, where End picks 72; Enter is OK.
+keys D Tab End Return
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^Choose Font$' >/dev/null || break; sleep 0.1; done
+xdotool search --onlyvisible --name '^Choose Font$' >/dev/null && fail "Enter left \"Choose Font\" open"
+sleep 0.3
+large=$(pixels "$main")
+# The same face at the smallest size changes the page again.
+keys ctrl+f
+dialog=$(find_window 'Choose Font')
+[ -n "$dialog" ] || fail "Ctrl+F opened no \"Choose Font\""
+sleep 0.3
+keys Tab Home Return
+changed=
+for _ in $(seq 50); do [ "$(pixels "$main")" != "$large" ] && changed=1 && break; sleep 0.1; done
+[ -n "$changed" ] || fail "a smaller size did not change the page"
+keys ctrl+q
+wait_reader 0
+[ "$(value FontSize)" = "dword:0000000a" ] || fail "FontSize is $(value FontSize), expected 10"
+case $(value FontName) in '"D'*) ;; *) fail "FontName is $(value FontName), expected a face beginning with D" ;; esac
 
 echo "all cases passed"

@@ -1,0 +1,304 @@
+// The font dialog, the About box and the update check on the headless
+// backend: what the dialogs show at their opening, what the user's choices
+// do to the FontSpec, the face pool's blocks, the link button's font, size
+// and drawing, and the addresses handed to the shell.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dialogs/dialogs.h"
+#include "platform/headless/headless.h"
+#include "platform/memory.h"
+#include "platform/rect.h"
+#include "reader_fixture.h"
+
+namespace {
+
+// Rects compared and printed as their four edges.
+std::vector<int32_t> Edges(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+constexpr uint16_t kFaces = 1001;
+constexpr uint16_t kPreview = 1002;
+constexpr uint16_t kCodePage = 1004;
+constexpr uint16_t kUnicode = 1005;
+constexpr uint16_t kSizes = 1006;
+
+FontSpec Spec(std::u16string_view face, int32_t size, int32_t base) {
+  FontSpec spec{};
+  std::copy(face.begin(), face.end(), spec.FontName);
+  spec.FontSize = size;
+  spec.FontAsciiBase = base;
+  return spec;
+}
+
+std::u16string Letters(int32_t base) {
+  std::u16string text;
+  for (int i = 26; i >= 0; --i) text += static_cast<char16_t>(base + i);
+  return text;
+}
+
+// The entries of a list.
+std::vector<std::u16string> Entries(WindowHandle dialog, uint16_t id) { return HeadlessWindowOf(GetDialogItem(dialog, id)).items; }
+
+// The text of the selected entry; empty for none.
+std::u16string Selected(WindowHandle dialog, uint16_t id) {
+  const WindowHandle list = GetDialogItem(dialog, id);
+  const int32_t index = ListBoxGetSelection(list);
+  return index < 0 ? u"" : ListBoxGetText(list, index);
+}
+
+class FontDialogTest : public ReaderTest {
+ protected:
+  void SetUp() override {
+    ReaderTest::SetUp();
+    ASSERT_NE(Start(), nullptr);
+  }
+  // Runs the dialog over the main window on spec; what the user does is the script.
+  intptr_t Run(FontSpec* spec, const std::function<void(WindowHandle)>& script) {
+    Headless().dialogScript = script;
+    return FontDialog(window_, spec);
+  }
+  static int32_t IndexOf(WindowHandle dialog, uint16_t id, std::u16string_view text) {
+    const std::vector<std::u16string> entries = Entries(dialog, id);
+    return static_cast<int32_t>(std::find(entries.begin(), entries.end(), text) - entries.begin());
+  }
+};
+
+TEST_F(FontDialogTest, TheSizeListSelectsTheSizeInForce) {
+  struct Case {
+    int32_t size;
+    std::u16string first;     // the list's first entry
+    std::u16string selected;  // empty: none
+  };
+  const Case cases[] = {{14, u"10", u"14"}, {8, u"8", u"8"}, {13, u"10", u""}, {0, u"10", u""}};
+  for (const Case& c : cases) {
+    FontSpec spec = Spec(u"David CLM", c.size, kUnicodeLetterBase);
+    Run(&spec, [&](WindowHandle dialog) {
+      EXPECT_EQ(Entries(dialog, kSizes).front(), c.first) << c.size;
+      EXPECT_EQ(Entries(dialog, kSizes).size(), c.first == u"10" ? 14u : 15u) << c.size;
+      EXPECT_EQ(Selected(dialog, kSizes), c.selected) << c.size;
+      EXPECT_EQ(Selected(dialog, kFaces), u"David CLM");
+      SendNotice(dialog, kNoticeCommand, kIdOk, 0);
+    });
+    EXPECT_EQ(spec.FontSize, c.size) << "OK without a choice keeps the size";
+  }
+}
+
+TEST_F(FontDialogTest, TheFaceListIsSortedWhateverOrderTheFamiliesCome) {
+  Headless().fontFamilies = {{u"zeta", kDefaultCharset}, {u"Beta", kHebrewCharset}, {u"alpha", kDefaultCharset}};
+  FontSpec spec = Spec(u"BE", 12, kUnicodeLetterBase);
+  Run(&spec, [](WindowHandle dialog) {
+    EXPECT_EQ(Entries(dialog, kFaces), (std::vector<std::u16string>{u"alpha", u"Beta", u"zeta"}));
+    EXPECT_EQ(Selected(dialog, kFaces), u"Beta");  // the face in force, by a prefix with case ignored
+    EXPECT_EQ(GetFocus(), GetDialogItem(dialog, kFaces));
+  });
+}
+
+TEST_F(FontDialogTest, AHebrewFaceChecksTheUnicodeBaseAndShowsItsLetters) {
+  FontSpec spec = Spec(u"Liberation Mono", 12, kCodePageLetterBase);
+  const intptr_t result = Run(&spec, [](WindowHandle dialog) {
+    EXPECT_TRUE(IsButtonChecked(GetDialogItem(dialog, kCodePage)));
+    EXPECT_EQ(GetWindowText(GetDialogItem(dialog, kPreview)), Letters(224));
+    HeadlessSelect(GetDialogItem(dialog, kFaces), IndexOf(dialog, kFaces, u"David CLM"));
+    EXPECT_TRUE(IsButtonChecked(GetDialogItem(dialog, kUnicode)));
+    EXPECT_FALSE(IsButtonChecked(GetDialogItem(dialog, kCodePage)));
+    EXPECT_EQ(GetWindowText(GetDialogItem(dialog, kPreview)), Letters(0x5D0));
+    // The preview is drawn in the face and size chosen.
+    HeadlessSelect(GetDialogItem(dialog, kSizes), IndexOf(dialog, kSizes, u"26"));
+    const FontDescription preview = GetFontDescription(GetControlFont(GetDialogItem(dialog, kPreview)));
+    EXPECT_EQ(std::u16string(preview.faceName), u"David CLM");
+    EXPECT_EQ(preview.height, 26);
+    SendNotice(dialog, kNoticeCommand, kIdOk, 0);
+  });
+  EXPECT_EQ(result, kIdOk);
+  EXPECT_EQ(std::u16string(spec.FontName), u"David CLM");
+  EXPECT_EQ(spec.FontSize, 26);
+  EXPECT_EQ(spec.FontAsciiBase, kUnicodeLetterBase);
+}
+
+TEST_F(FontDialogTest, TheCodePageRadioShowsItsLettersAndOkTakesIt) {
+  FontSpec spec = Spec(u"David CLM", 12, kUnicodeLetterBase);
+  Run(&spec, [](WindowHandle dialog) {
+    HeadlessClick(GetDialogItem(dialog, kCodePage));
+    EXPECT_FALSE(IsButtonChecked(GetDialogItem(dialog, kUnicode)));
+    EXPECT_EQ(GetWindowText(GetDialogItem(dialog, kPreview)), Letters(224));  // 250 down to 224
+    SendNotice(dialog, kNoticeCommand, kIdOk, 0);
+  });
+  EXPECT_EQ(spec.FontAsciiBase, kCodePageLetterBase);
+}
+
+TEST_F(FontDialogTest, LetterBasesTheDialogDoesNotOffer) {
+  struct Case {
+    int32_t base;
+    intptr_t closeWith;
+    int32_t after;
+  };
+  // 0 becomes 1488 at the opening, even when cancelled; 97 has no radio
+  // button and stays.
+  const Case cases[] = {{0, kIdCancel, kUnicodeLetterBase}, {kLatinLetterBase, kIdOk, kLatinLetterBase}};
+  for (const Case& c : cases) {
+    FontSpec spec = Spec(u"Liberation Mono", 12, c.base);
+    Run(&spec, [&](WindowHandle dialog) {
+      EXPECT_EQ(IsButtonChecked(GetDialogItem(dialog, kUnicode)), c.base == 0) << c.base;
+      EXPECT_FALSE(IsButtonChecked(GetDialogItem(dialog, kCodePage))) << c.base;
+      SendNotice(dialog, kNoticeCommand, static_cast<uintptr_t>(c.closeWith), 0);
+    });
+    EXPECT_EQ(spec.FontAsciiBase, c.after) << c.base;
+  }
+}
+
+TEST_F(FontDialogTest, CancelChangesNothingAndEverythingIsReleased) {
+  FontSpec spec = Spec(u"Liberation Mono", 12, kCodePageLetterBase);
+  const int64_t blocks = PlatformLiveBlocks();
+  const int32_t fonts = Headless().fontsLive;
+  const intptr_t result = Run(&spec, [](WindowHandle dialog) {
+    HeadlessSelect(GetDialogItem(dialog, kFaces), 0);
+    HeadlessSelect(GetDialogItem(dialog, kSizes), 3);
+    HeadlessClick(GetDialogItem(dialog, kUnicode));
+    SendNotice(dialog, kNoticeCommand, kIdCancel, 0);
+  });
+  EXPECT_EQ(result, kIdCancel);
+  EXPECT_EQ(std::u16string(spec.FontName), u"Liberation Mono");
+  EXPECT_EQ(spec.FontSize, 12);
+  EXPECT_EQ(spec.FontAsciiBase, kCodePageLetterBase);
+  EXPECT_EQ(PlatformLiveBlocks(), blocks);
+  EXPECT_EQ(Headless().fontsLive, fonts);
+}
+
+TEST_F(FontDialogTest, FacesComeInBlocksOf25AndAMissingBlockEndsTheList) {
+  std::vector<FontFamily> families;
+  for (char16_t c = u'A'; c < u'A' + 30; ++c) families.push_back({std::u16string(u"Face ") + c, kDefaultCharset});
+  Headless().fontFamilies = families;
+  FontSpec spec = Spec(u"Face A", 12, kUnicodeLetterBase);
+  const int64_t blocks = PlatformLiveBlocks();
+  Run(&spec, [&](WindowHandle dialog) {
+    EXPECT_EQ(Entries(dialog, kFaces).size(), 30u);
+    EXPECT_EQ(PlatformLiveBlocks(), blocks + 2);
+  });
+  EXPECT_EQ(PlatformLiveBlocks(), blocks);
+  // Room for one block only: the first 25 faces.
+  Headless().allocationsLeft = 1;
+  Run(&spec, [](WindowHandle dialog) { EXPECT_EQ(Entries(dialog, kFaces).size(), 25u); });
+  Headless().allocationsLeft = -1;
+  EXPECT_EQ(PlatformLiveBlocks(), blocks);
+}
+
+TEST_F(FontDialogTest, TakesTheMainWindowsAreaAndLaysItsControlsOutForIt) {
+  FontSpec spec = Spec(u"David CLM", 12, kUnicodeLetterBase);
+  Run(&spec, [&](WindowHandle dialog) {
+    const Rect client = GetClientRect(dialog);
+    EXPECT_EQ(Edges(client), Edges(GetClientRect(window_)));
+    const int32_t w = RectWidth(client);
+    const int32_t h = RectHeight(client);
+    const int32_t d = 2 * (w - 14) / 3;
+    const int32_t f = 2 * (h - 14) / 3;
+    EXPECT_EQ(Edges(HeadlessChildRect(GetDialogItem(dialog, kFaces))), Edges({7, 7, d, f}));
+    EXPECT_EQ(Edges(HeadlessChildRect(GetDialogItem(dialog, kSizes))), Edges({d + 7, 59, w - 7, f}));
+    EXPECT_EQ(Edges(HeadlessChildRect(GetDialogItem(dialog, kPreview))), Edges({7, f, w - 7, h - 14}));
+    EXPECT_EQ(Edges(HeadlessChildRect(GetDialogItem(dialog, kUnicode))), Edges({d + 7, 41, w - 7, 51}));
+  });
+}
+
+class AboutBoxTest : public ReaderTest {
+ protected:
+  void SetUp() override {
+    ReaderTest::SetUp();
+    ASSERT_NE(Start(), nullptr);
+  }
+  static constexpr uint16_t kLink = 1025;
+  static constexpr std::u16string_view kHome = u"https://www.brantholm.example/";
+};
+
+TEST_F(AboutBoxTest, TheLinkTakesABoldUnderlinedDialogFontAndTheSizeOfItsText) {
+  struct Case {
+    std::u16string face;
+    int32_t height;
+    std::u16string linkFace;
+    int32_t linkHeight;
+  };
+  const Case cases[] = {
+      {u"System", -16, u"System", -16},  // a dialog font with a face and a height keeps both
+      {u"", 0, u"Tahoma", -13},          // else Tahoma at 10 points of 96 pixels an inch
+  };
+  for (const Case& c : cases) {
+    FontDescription dialogFont;
+    std::copy(c.face.begin(), c.face.end(), dialogFont.faceName);
+    dialogFont.height = c.height;
+    Headless().dialogFont = dialogFont;
+    Headless().dialogScript = [&](WindowHandle dialog) {
+      const WindowHandle link = GetDialogItem(dialog, kLink);
+      const FontDescription font = GetFontDescription(GetControlFont(link));
+      EXPECT_EQ(std::u16string(font.faceName), c.linkFace);
+      EXPECT_EQ(font.height, c.linkHeight);
+      EXPECT_TRUE(font.underline);
+      EXPECT_EQ(font.weight, 800);
+      // Headless text: every character but the space is half the height wide.
+      const int32_t size = -c.linkHeight;
+      const int32_t edge = GetSystemMetric(kMetricEdgeWidth);
+      const Rect r = HeadlessChildRect(link);
+      EXPECT_EQ(RectWidth(r), static_cast<int32_t>(kHome.size()) * (size / 2) + 2 * edge);
+      EXPECT_EQ(RectHeight(r), size + 2 * GetSystemMetric(kMetricEdgeHeight));
+      EXPECT_EQ(r.left, 7 * 8 / 4);  // not moved
+      EXPECT_EQ(r.top, 58 * 16 / 8);
+    };
+    AboutBox(window_, 0);
+  }
+}
+
+TEST_F(AboutBoxTest, TheLinkIsDrawnBlueOnWhiteAndOpensTheHomePage) {
+  Headless().dialogScript = [](WindowHandle dialog) {
+    const WindowHandle link = GetDialogItem(dialog, kLink);
+    SurfaceHandle surface = GetWindowSurface(link);
+    ClearDrawnTexts(surface);
+    HeadlessDrawControl(link);
+    ASSERT_EQ(DrawnTexts(surface).size(), 1u);
+    const DrawnText& drawn = DrawnTexts(surface)[0];
+    EXPECT_EQ(drawn.text, kHome);
+    EXPECT_EQ(drawn.textColour, 0xFF0000u);
+    EXPECT_EQ(drawn.x, GetSystemMetric(kMetricEdgeWidth) / 2);
+    EXPECT_EQ(drawn.y, 0);
+    EXPECT_TRUE(drawn.font.underline);
+    ReleaseWindowSurface(link, surface);
+    HeadlessClick(link);
+  };
+  AboutBox(window_, 0);
+  ASSERT_EQ(Headless().shellOpened.size(), 1u);
+  EXPECT_EQ(Headless().shellOpened[0], kHome);
+}
+
+TEST_F(AboutBoxTest, OkAndCancelBothReleaseTheLinkFont) {
+  for (const intptr_t close : {kIdOk, kIdCancel}) {
+    const int32_t fonts = Headless().fontsLive;
+    Headless().dialogScript = [&](WindowHandle dialog) {
+      EXPECT_EQ(Headless().fontsLive, fonts + 2);  // the dialog's and the link's
+      SendNotice(dialog, kNoticeCommand, static_cast<uintptr_t>(close), 0);
+      EXPECT_EQ(Headless().fontsLive, fonts + 1);
+    };
+    AboutBox(window_, 0);
+    EXPECT_EQ(Headless().dialogRuns.back().result, close);
+    EXPECT_EQ(Headless().fontsLive, fonts);
+  }
+}
+
+TEST(UpdateCheck, EncodesTheProductIdAndOpensTheRequest) {
+  struct Case {
+    std::u16string in;
+    std::u16string out;
+  };
+  const Case cases[] = {
+      {u"Brantholm/Quenzil", u"Brantholm/Quenzil"},
+      {u"a b", u"a+b"},
+      {u"x-1.2", u"x%2D1.2"},
+      {u"\u05D0&", u"%5D0%26"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EncodeQueryValue(c.in), c.out);
+
+  ResetHeadless();
+  CheckForUpdates(nullptr);
+  ASSERT_EQ(Headless().shellOpened.size(), 1u);
+  EXPECT_EQ(Headless().shellOpened[0], u"https://update.brantholm.example/cgi-bin/upgrade?p=arm/Brantholm/Quenzil&v=1.84a");
+  ResetHeadless();
+}
+
+}  // namespace
