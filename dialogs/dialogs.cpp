@@ -8,10 +8,8 @@
 #include "dialogs/dialogs.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string>
 
@@ -122,6 +120,12 @@ uint16_t RadioOfBase(int32_t base) {
   }
 }
 
+// A number as its decimal text ("%d").
+std::u16string DecimalText(int32_t n) {
+  const std::string digits = std::to_string(n);
+  return {digits.begin(), digits.end()};
+}
+
 bool Checked(WindowHandle dialog, uint16_t id) { return IsButtonChecked(GetDialogItem(dialog, id)); }
 
 void OpenFontDialog(WindowHandle dialog, FontSpec* fonts) {
@@ -158,14 +162,9 @@ void OpenFontDialog(WindowHandle dialog, FontSpec* fonts) {
 
   const WindowHandle sizes = GetDialogItem(dialog, kSizeList);
   ListBoxReset(sizes);
-  char digits[16];
-  auto sizeText = [&digits](int32_t size) {
-    std::snprintf(digits, sizeof digits, "%d", size);
-    return std::u16string(digits, digits + std::strlen(digits));
-  };
-  if (fonts->FontSize != 0 && fonts->FontSize < kSmallestChoice) ListBoxAddString(sizes, sizeText(fonts->FontSize));
-  for (const int32_t size : kSizeChoices) ListBoxAddString(sizes, sizeText(size));
-  if (fonts->FontSize != 0) ListBoxSelectPrefix(sizes, sizeText(fonts->FontSize));
+  if (fonts->FontSize != 0 && fonts->FontSize < kSmallestChoice) ListBoxAddString(sizes, DecimalText(fonts->FontSize));
+  for (const int32_t size : kSizeChoices) ListBoxAddString(sizes, DecimalText(size));
+  if (fonts->FontSize != 0) ListBoxSelectPrefix(sizes, DecimalText(fonts->FontSize));
 
   SetFocus(faces);
 }

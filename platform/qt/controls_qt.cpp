@@ -1,5 +1,7 @@
-// The controls of dialog templates on Qt: static texts, static pictures and
-// one-line edits, made on the dialog's client area before it is initialised.
+// The controls of dialog templates on Qt, made on the dialog's client area
+// before it is initialised: static texts and pictures, edits, lists, and
+// push, radio and owner-drawn buttons. What the user does with them reaches
+// the dialog as command notices; what the program does with them does not.
 //
 // The edit is drawn by us rather than by QLineEdit: it shows its characters
 // in stored order from left to right, one by one, so that right-to-left
@@ -13,10 +15,10 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -37,14 +39,13 @@ namespace {
 constexpr int32_t kDefaultEditLimit = 30000;
 constexpr int kEditMargin = 3;  // pixels between the frame and the text
 
-// A one-line edit: text, caret and selection, a limit, an undo step, and the
-// font the program gives it.
+// An edit of one line or several: text, caret and selection, a limit and an
+// undo step.
 class EditWidget : public QWidget {
  public:
   EditWidget(PlatformWindow* window, uint32_t style, QWidget* parent) : QWidget(parent), window_(window), style_(style) {
     setFocusPolicy((style & kStyleTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
     setCursor(Qt::IBeamCursor);
-    setAttribute(Qt::WA_InputMethodEnabled);
   }
 
   const QString& Text() const { return text_; }
