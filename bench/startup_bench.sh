@@ -24,6 +24,11 @@ unset QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 export XDG_CONFIG_HOME="$work/config"
+# Settings with a face: an ordinary start, not the first, which opens the
+# font dialog.
+mkdir -p "$XDG_CONFIG_HOME/Brantholm"
+printf '%s\n' 'Windows Registry Editor Version 5.00' '' '[HKEY_CURRENT_USER\Software\Brantholm\Quenzil]' \
+  '"FontName"="DejaVu Sans"' >"$XDG_CONFIG_HOME/Brantholm/registry.reg"
 export QUENZIL_FIRST_FRAME_EXIT=1
 
 # One run: milliseconds to the first frame, and the resident kilobytes then.
