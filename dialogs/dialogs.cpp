@@ -358,10 +358,14 @@ void ReadFontChoice(WindowHandle dialog, int mode) {
   if (const int32_t face = ListBoxGetSelection(faces); face >= 0) CopyName(ListBoxGetText(faces, face), preview.faceName);
   const WindowHandle sizes = GetDialogItem(dialog, kSizeList);
   if (const int32_t size = ListBoxGetSelection(sizes); size >= 0) {
+    // The entry's digits; a size in force below 0 (a character height) is
+    // listed with its minus sign, which gives the number its sign rather
+    // than a digit's worth of its own.
     const std::u16string text = ListBoxGetText(sizes, size).substr(0, 7);
+    const bool negative = !text.empty() && text[0] == u'-';
     int32_t height = 0;
-    for (const char16_t c : text) height = height * 10 + (static_cast<int32_t>(c) - 48);
-    preview.height = height;
+    for (size_t i = negative ? 1 : 0; i < text.size(); ++i) height = height * 10 + (static_cast<int32_t>(text[i]) - 48);
+    preview.height = negative ? -height : height;
   }
   DeletePreviewFont();
 

@@ -71,7 +71,9 @@ TEST_F(FontDialogTest, TheSizeListSelectsTheSizeInForce) {
     std::u16string first;     // the list's first entry
     std::u16string selected;  // empty: none
   };
-  const Case cases[] = {{14, u"10", u"14"}, {8, u"8", u"8"}, {13, u"10", u""}, {0, u"10", u""}};
+  // A size below 0 (a character height) is listed first with its sign and
+  // read back with it.
+  const Case cases[] = {{14, u"10", u"14"}, {8, u"8", u"8"}, {13, u"10", u""}, {0, u"10", u""}, {-22, u"-22", u"-22"}};
   for (const Case& c : cases) {
     FontSpec spec = Spec(u"David CLM", c.size, kUnicodeLetterBase);
     Run(&spec, [&](WindowHandle dialog) {
