@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QInputDevice>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QAbstractButton>
+#include <QImage>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -394,6 +397,99 @@ TEST(QtDialog, ControlsOfTheSearchTemplate) {
   int offered = 0;
   for (const Notice& n : controlNotices) offered += n.notice == kNoticeChar ? 1 : 0;
   EXPECT_EQ(offered, 4);  // d, q, e, f
+}
+
+// The lists and buttons of the font dialog's and the About box's templates
+// on Qt: a sorted list, a prefix search, radio buttons the program keeps,
+// clicks reported to the dialog, and a button the dialog draws itself.
+std::vector<Notice> listNotices;
+int drawItems = 0;
+
+intptr_t ListsProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
+  auto check = [](bool ok, std::u16string_view what) {
+    if (!ok) controlChecks.emplace_back(what);
+  };
+  switch (notice) {
+    case kNoticeInitDialog: PostNotice(dialog, 0x0400, 0, 0); return 1;
+    case kNoticeCommand:
+      if (wParam == kIdOk || wParam == kIdCancel) {
+        EndDialog(dialog, static_cast<intptr_t>(wParam));
+      } else {
+        listNotices.push_back({notice, wParam, lParam});
+      }
+      return 1;
+    case 0x0400: {
+      const WindowHandle faces = GetDialogItem(dialog, 1001);
+      for (std::u16string_view face : {u"zeta", u"Beta", u"alpha"}) ListBoxAddString(faces, face);
+      check(ListBoxGetText(faces, 0) == u"alpha" && ListBoxGetText(faces, 2) == u"zeta", u"the face list sorts");
+      check(ListBoxSelectPrefix(faces, u"BE") == 1 && ListBoxGetSelection(faces) == 1, u"a prefix selects");
+      check(listNotices.empty(), u"the program's own changes are not reported");
+      // The user's choice is.
+      auto* list = qobject_cast<QListWidget*>(LiveWindow(faces)->widget.data());
+      list->setCurrentRow(2);
+      check(listNotices.size() == 1 && listNotices[0].wParam == (1001u | uintptr_t{kListSelectionChange} << 16) &&
+                listNotices[0].lParam == reinterpret_cast<intptr_t>(faces),
+            u"a selection by the user is reported");
+      // Radio buttons: the program checks one; a click checks the other and clears the first.
+      const WindowHandle codePage = GetDialogItem(dialog, 1004);
+      const WindowHandle unicode = GetDialogItem(dialog, 1005);
+      CheckButton(unicode, true);
+      check(IsButtonChecked(unicode) && !IsButtonChecked(codePage), u"CheckButton");
+      qobject_cast<QAbstractButton*>(LiveWindow(codePage)->widget.data())->click();
+      check(IsButtonChecked(codePage) && !IsButtonChecked(unicode), u"a click moves the check");
+      check(listNotices.size() == 2 && listNotices[1].wParam == 1004u, u"the click is reported");
+      check(GetDialogItem(dialog, 1003) == nullptr, u"no control 1003");
+      EndDialog(dialog, kIdOk);
+      return 0;
+    }
+    default: return 0;
+  }
+}
+
+intptr_t LinkProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
+  switch (notice) {
+    case kNoticeInitDialog: {
+      const WindowHandle link = GetDialogItem(dialog, 1025);
+      SetWindowSize(link, 90, 20);
+      PostNotice(dialog, 0x0400, 0, 0);
+      return 1;
+    }
+    case kNoticeDrawItem: {
+      const auto* item = reinterpret_cast<const DrawItem*>(lParam);
+      ++drawItems;
+      FillRect(item->surface, item->rect, GetStockBrush(kBlackBrush));
+      if (item->controlId != 1025 || item->rect.right != 90 || item->rect.bottom != 20) {
+        controlChecks.emplace_back(u"the draw request names the button and its size");
+      }
+      return 1;
+    }
+    case kNoticeCommand:
+      listNotices.push_back({notice, wParam, lParam});
+      return 1;
+    case 0x0400: {
+      QWidget* button = LiveWindow(GetDialogItem(dialog, 1025))->widget;
+      const QImage shown = button->grab().toImage();
+      if (shown.size() != QSize(90, 20) || shown.pixel(45, 10) != qRgb(0, 0, 0)) {
+        controlChecks.emplace_back(u"the button shows what the dialog drew");
+      }
+      if (GetWindowText(GetDialogItem(dialog, 1025)) != u"https://www.brantholm.example/") {
+        controlChecks.emplace_back(u"the button's text");
+      }
+      EndDialog(dialog, kIdOk);
+      return 0;
+    }
+    default: return 0;
+  }
+}
+
+TEST(QtDialog, ListsAndButtonsOfTheFontAndAboutTemplates) {
+  controlChecks.clear();
+  listNotices.clear();
+  EXPECT_EQ(DialogBox(105, nullptr, ListsProcedure, 0), kIdOk);
+  drawItems = 0;
+  EXPECT_EQ(DialogBox(103, nullptr, LinkProcedure, 0), kIdOk);
+  EXPECT_GT(drawItems, 0);
+  for (const std::u16string& failed : controlChecks) ADD_FAILURE() << QString::fromStdU16String(failed).toStdString();
 }
 
 }  // namespace
