@@ -1,7 +1,8 @@
 // The window services on Qt, offscreen: the notices a window gets for Qt's
 // events, the shortcuts of the menu under any keyboard layout, the program's
 // own check marks, scroll bars that show what they were given, painting only
-// what is marked, and the order of posted notices and the quit request.
+// what is marked, the order of posted notices and the quit request, and
+// modal dialogs with the controls of their templates.
 #include <gtest/gtest.h>
 
 #include <QAction>
