@@ -14,8 +14,6 @@ namespace {
 
 constexpr uint32_t kDoneButton = 0x01;
 
-uint16_t Low16(uintptr_t v) { return static_cast<uint16_t>(v & 0xFFFF); }
-
 // The client rectangle, its right edge moved left by the width of the own
 // scroll bar that stands there.
 Rect ChooserRectangle(WindowHandle dialog) {

@@ -21,8 +21,6 @@
 
 namespace {
 
-uint16_t Low16(uintptr_t v) { return static_cast<uint16_t>(v & 0xFFFF); }
-
 // --- The font dialog ---------------------------------------------------------------
 
 constexpr uint16_t kFontTemplate = 105;

@@ -70,11 +70,22 @@ bool Utf16FromUtf8(std::string_view in, std::u16string* out) {
 }
 
 
+namespace {
+
+char16_t FoldLatin(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; }
+
+}  // namespace
+
 bool SortsBefore(std::u16string_view a, std::u16string_view b) {
-  const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; };
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]);
+    if (FoldLatin(a[i]) != FoldLatin(b[i])) return FoldLatin(a[i]) < FoldLatin(b[i]);
   }
   return a.size() < b.size();
+}
+
+bool BeginsWith(std::u16string_view text, std::u16string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), text.begin(),
+                    [](char16_t a, char16_t b) { return FoldLatin(a) == FoldLatin(b); });
 }

@@ -17,3 +17,6 @@ bool Utf16FromUtf8(std::string_view in, std::u16string* out);
 // Whether a sorts before b in a sorted list: unit by unit, with the Latin
 // letters A to Z taken as a to z.
 bool SortsBefore(std::u16string_view a, std::u16string_view b);
+
+// Whether text begins with prefix, the Latin letters compared as SortsBefore does.
+bool BeginsWith(std::u16string_view text, std::u16string_view prefix);

@@ -79,6 +79,10 @@ enum : uint32_t {
   kScrollEnd = 8,
 };
 
+// The low 16 bits of a notice's parameter: a command's id, a coordinate, an
+// activation state.
+constexpr uint16_t Low16(uintptr_t v) { return static_cast<uint16_t>(v & 0xFFFF); }
+
 // Handles the notices of a window; what it returns goes back to the sender.
 using NoticeProcedure = intptr_t (*)(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t lParam);
 

@@ -31,7 +31,6 @@ constexpr std::array<ToolButton, 6> kButtons = {{
 // Whether the task bar was visible at start, to show it again at the end.
 bool taskBarWasVisible = false;
 
-uint16_t Low16(uintptr_t v) { return static_cast<uint16_t>(v & 0xFFFF); }
 uint16_t High16(uintptr_t v) { return static_cast<uint16_t>((v >> 16) & 0xFFFF); }
 
 }  // namespace

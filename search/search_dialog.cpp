@@ -39,8 +39,6 @@ constexpr int32_t kSpaceLastColumn = 6;
 
 constexpr int32_t kPatternLength = kSearchStringSize - 1;  // 33 characters
 
-uint16_t Low16(uintptr_t v) { return static_cast<uint16_t>(v & 0xFFFF); }
-
 // Kept for the life of the dialog.
 struct SearchDialogState {
   DialogBaseUnits units{};

@@ -24,12 +24,12 @@ constexpr uint16_t kCodePage = 1004;
 constexpr uint16_t kUnicode = 1005;
 constexpr uint16_t kSizes = 1006;
 
-FontSpec Spec(std::u16string_view face, int32_t size, int32_t base) {
-  FontSpec spec{};
-  std::copy(face.begin(), face.end(), spec.FontName);
-  spec.FontSize = size;
-  spec.FontAsciiBase = base;
-  return spec;
+FontSpec Fonts(std::u16string_view face, int32_t size, int32_t base) {
+  FontSpec fonts{};
+  std::copy(face.begin(), face.end(), fonts.FontName);
+  fonts.FontSize = size;
+  fonts.FontAsciiBase = base;
+  return fonts;
 }
 
 std::u16string Letters(int32_t base) {
@@ -54,10 +54,10 @@ class FontDialogTest : public ReaderTest {
     ReaderTest::SetUp();
     ASSERT_NE(Start(), nullptr);
   }
-  // Runs the dialog over the main window on spec; what the user does is the script.
-  intptr_t Run(FontSpec* spec, const std::function<void(WindowHandle)>& script) {
+  // Runs the dialog over the main window on fonts; what the user does is the script.
+  intptr_t Run(FontSpec* fonts, const std::function<void(WindowHandle)>& script) {
     Headless().dialogScript = script;
-    return FontDialog(window_, spec);
+    return FontDialog(window_, fonts);
   }
   static int32_t IndexOf(WindowHandle dialog, uint16_t id, std::u16string_view text) {
     const std::vector<std::u16string> entries = Entries(dialog, id);
@@ -75,22 +75,22 @@ TEST_F(FontDialogTest, TheSizeListSelectsTheSizeInForce) {
   // read back with it.
   const Case cases[] = {{14, u"10", u"14"}, {8, u"8", u"8"}, {13, u"10", u""}, {0, u"10", u""}, {-22, u"-22", u"-22"}};
   for (const Case& c : cases) {
-    FontSpec spec = Spec(u"David CLM", c.size, kUnicodeLetterBase);
-    Run(&spec, [&](WindowHandle dialog) {
+    FontSpec fonts = Fonts(u"David CLM", c.size, kUnicodeLetterBase);
+    Run(&fonts, [&](WindowHandle dialog) {
       EXPECT_EQ(Entries(dialog, kSizes).front(), c.first) << c.size;
       EXPECT_EQ(Entries(dialog, kSizes).size(), c.first == u"10" ? 14u : 15u) << c.size;
       EXPECT_EQ(Selected(dialog, kSizes), c.selected) << c.size;
       EXPECT_EQ(Selected(dialog, kFaces), u"David CLM");
       SendNotice(dialog, kNoticeCommand, kIdOk, 0);
     });
-    EXPECT_EQ(spec.FontSize, c.size) << "OK without a choice keeps the size";
+    EXPECT_EQ(fonts.FontSize, c.size) << "OK without a choice keeps the size";
   }
 }
 
 TEST_F(FontDialogTest, TheFaceListIsSortedWhateverOrderTheFamiliesCome) {
   Headless().fontFamilies = {{u"zeta", kDefaultCharset}, {u"Beta", kHebrewCharset}, {u"alpha", kDefaultCharset}};
-  FontSpec spec = Spec(u"BE", 12, kUnicodeLetterBase);
-  Run(&spec, [](WindowHandle dialog) {
+  FontSpec fonts = Fonts(u"BE", 12, kUnicodeLetterBase);
+  Run(&fonts, [](WindowHandle dialog) {
     EXPECT_EQ(Entries(dialog, kFaces), (std::vector<std::u16string>{u"alpha", u"Beta", u"zeta"}));
     EXPECT_EQ(Selected(dialog, kFaces), u"Beta");  // the face in force, by a prefix with case ignored
     EXPECT_EQ(GetFocus(), GetDialogItem(dialog, kFaces));
@@ -98,8 +98,8 @@ TEST_F(FontDialogTest, TheFaceListIsSortedWhateverOrderTheFamiliesCome) {
 }
 
 TEST_F(FontDialogTest, AHebrewFaceChecksTheUnicodeBaseAndShowsItsLetters) {
-  FontSpec spec = Spec(u"Liberation Mono", 12, kCodePageLetterBase);
-  const intptr_t result = Run(&spec, [](WindowHandle dialog) {
+  FontSpec fonts = Fonts(u"Liberation Mono", 12, kCodePageLetterBase);
+  const intptr_t result = Run(&fonts, [](WindowHandle dialog) {
     EXPECT_TRUE(IsButtonChecked(GetDialogItem(dialog, kCodePage)));
     EXPECT_EQ(GetWindowText(GetDialogItem(dialog, kPreview)), Letters(224));
     HeadlessSelect(GetDialogItem(dialog, kFaces), IndexOf(dialog, kFaces, u"David CLM"));
@@ -114,20 +114,20 @@ TEST_F(FontDialogTest, AHebrewFaceChecksTheUnicodeBaseAndShowsItsLetters) {
     SendNotice(dialog, kNoticeCommand, kIdOk, 0);
   });
   EXPECT_EQ(result, kIdOk);
-  EXPECT_EQ(std::u16string(spec.FontName), u"David CLM");
-  EXPECT_EQ(spec.FontSize, 26);
-  EXPECT_EQ(spec.FontAsciiBase, kUnicodeLetterBase);
+  EXPECT_EQ(std::u16string(fonts.FontName), u"David CLM");
+  EXPECT_EQ(fonts.FontSize, 26);
+  EXPECT_EQ(fonts.FontAsciiBase, kUnicodeLetterBase);
 }
 
 TEST_F(FontDialogTest, TheCodePageRadioShowsItsLettersAndOkTakesIt) {
-  FontSpec spec = Spec(u"David CLM", 12, kUnicodeLetterBase);
-  Run(&spec, [](WindowHandle dialog) {
+  FontSpec fonts = Fonts(u"David CLM", 12, kUnicodeLetterBase);
+  Run(&fonts, [](WindowHandle dialog) {
     HeadlessClick(GetDialogItem(dialog, kCodePage));
     EXPECT_FALSE(IsButtonChecked(GetDialogItem(dialog, kUnicode)));
     EXPECT_EQ(GetWindowText(GetDialogItem(dialog, kPreview)), Letters(224));  // 250 down to 224
     SendNotice(dialog, kNoticeCommand, kIdOk, 0);
   });
-  EXPECT_EQ(spec.FontAsciiBase, kCodePageLetterBase);
+  EXPECT_EQ(fonts.FontAsciiBase, kCodePageLetterBase);
 }
 
 TEST_F(FontDialogTest, LetterBasesTheDialogDoesNotOffer) {
@@ -140,55 +140,55 @@ TEST_F(FontDialogTest, LetterBasesTheDialogDoesNotOffer) {
   // button and stays.
   const Case cases[] = {{0, kIdCancel, kUnicodeLetterBase}, {kLatinLetterBase, kIdOk, kLatinLetterBase}};
   for (const Case& c : cases) {
-    FontSpec spec = Spec(u"Liberation Mono", 12, c.base);
-    Run(&spec, [&](WindowHandle dialog) {
+    FontSpec fonts = Fonts(u"Liberation Mono", 12, c.base);
+    Run(&fonts, [&](WindowHandle dialog) {
       EXPECT_EQ(IsButtonChecked(GetDialogItem(dialog, kUnicode)), c.base == 0) << c.base;
       EXPECT_FALSE(IsButtonChecked(GetDialogItem(dialog, kCodePage))) << c.base;
       SendNotice(dialog, kNoticeCommand, static_cast<uintptr_t>(c.closeWith), 0);
     });
-    EXPECT_EQ(spec.FontAsciiBase, c.after) << c.base;
+    EXPECT_EQ(fonts.FontAsciiBase, c.after) << c.base;
   }
 }
 
 TEST_F(FontDialogTest, CancelChangesNothingAndEverythingIsReleased) {
-  FontSpec spec = Spec(u"Liberation Mono", 12, kCodePageLetterBase);
+  FontSpec fonts = Fonts(u"Liberation Mono", 12, kCodePageLetterBase);
   const int64_t blocks = PlatformLiveBlocks();
-  const int32_t fonts = Headless().fontsLive;
-  const intptr_t result = Run(&spec, [](WindowHandle dialog) {
+  const int32_t fontsLive = Headless().fontsLive;
+  const intptr_t result = Run(&fonts, [](WindowHandle dialog) {
     HeadlessSelect(GetDialogItem(dialog, kFaces), 0);
     HeadlessSelect(GetDialogItem(dialog, kSizes), 3);
     HeadlessClick(GetDialogItem(dialog, kUnicode));
     SendNotice(dialog, kNoticeCommand, kIdCancel, 0);
   });
   EXPECT_EQ(result, kIdCancel);
-  EXPECT_EQ(std::u16string(spec.FontName), u"Liberation Mono");
-  EXPECT_EQ(spec.FontSize, 12);
-  EXPECT_EQ(spec.FontAsciiBase, kCodePageLetterBase);
+  EXPECT_EQ(std::u16string(fonts.FontName), u"Liberation Mono");
+  EXPECT_EQ(fonts.FontSize, 12);
+  EXPECT_EQ(fonts.FontAsciiBase, kCodePageLetterBase);
   EXPECT_EQ(PlatformLiveBlocks(), blocks);
-  EXPECT_EQ(Headless().fontsLive, fonts);
+  EXPECT_EQ(Headless().fontsLive, fontsLive);
 }
 
 TEST_F(FontDialogTest, FacesComeInBlocksOf25AndAMissingBlockEndsTheList) {
   std::vector<FontFamily> families;
   for (char16_t c = u'A'; c < u'A' + 30; ++c) families.push_back({std::u16string(u"Face ") + c, kDefaultCharset});
   Headless().fontFamilies = families;
-  FontSpec spec = Spec(u"Face A", 12, kUnicodeLetterBase);
+  FontSpec fonts = Fonts(u"Face A", 12, kUnicodeLetterBase);
   const int64_t blocks = PlatformLiveBlocks();
-  Run(&spec, [&](WindowHandle dialog) {
+  Run(&fonts, [&](WindowHandle dialog) {
     EXPECT_EQ(Entries(dialog, kFaces).size(), 30u);
     EXPECT_EQ(PlatformLiveBlocks(), blocks + 2);
   });
   EXPECT_EQ(PlatformLiveBlocks(), blocks);
   // Room for one block only: the first 25 faces.
   Headless().allocationsLeft = 1;
-  Run(&spec, [](WindowHandle dialog) { EXPECT_EQ(Entries(dialog, kFaces).size(), 25u); });
+  Run(&fonts, [](WindowHandle dialog) { EXPECT_EQ(Entries(dialog, kFaces).size(), 25u); });
   Headless().allocationsLeft = -1;
   EXPECT_EQ(PlatformLiveBlocks(), blocks);
 }
 
 TEST_F(FontDialogTest, TakesTheMainWindowsAreaAndLaysItsControlsOutForIt) {
-  FontSpec spec = Spec(u"David CLM", 12, kUnicodeLetterBase);
-  Run(&spec, [&](WindowHandle dialog) {
+  FontSpec fonts = Fonts(u"David CLM", 12, kUnicodeLetterBase);
+  Run(&fonts, [&](WindowHandle dialog) {
     const Rect client = GetClientRect(dialog);
     EXPECT_EQ(Edges(client), Edges(GetClientRect(window_)));
     const int32_t w = RectWidth(client);

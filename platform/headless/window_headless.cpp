@@ -743,8 +743,7 @@ int32_t ListBoxSelectPrefix(WindowHandle list, std::u16string_view prefix) {
   HeadlessWindow* r = ControlRecord(list, u"LISTBOX");
   if (!r) return -1;
   for (size_t i = 0; i < r->items.size(); ++i) {
-    const std::u16string_view start = std::u16string_view(r->items[i]).substr(0, prefix.size());
-    if (start.size() == prefix.size() && !SortsBefore(start, prefix) && !SortsBefore(prefix, start)) {
+    if (BeginsWith(r->items[i], prefix)) {
       r->listSelection = static_cast<int32_t>(i);
       return r->listSelection;
     }

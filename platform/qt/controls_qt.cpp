@@ -624,9 +624,7 @@ int32_t ListBoxSelectPrefix(WindowHandle window, std::u16string_view prefix) {
   QListWidget* list = ListOf(window);
   if (!list) return -1;
   for (int i = 0; i < list->count(); ++i) {
-    const std::u16string text = list->item(i)->text().toStdU16String();
-    if (text.size() >= prefix.size() && !SortsBefore(text.substr(0, prefix.size()), prefix) &&
-        !SortsBefore(prefix, text.substr(0, prefix.size()))) {
+    if (BeginsWith(list->item(i)->text().toStdU16String(), prefix)) {
       ListBoxSetSelection(window, i);
       return i;
     }
