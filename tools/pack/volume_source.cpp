@@ -211,7 +211,12 @@ void Parser::ArticleRecord(std::vector<std::string_view> words, std::string_view
   const auto kind = std::find_if(std::begin(kArticleKinds), std::end(kArticleKinds),
                                  [&](const ArticleKind& k) { return k.name == words[0]; });
   if (kind != std::end(kArticleKinds)) {
-    if (words.size() != 1) { Error("'" + std::string(words[0]) + "' takes no numbers"); return; }
+    if (words.size() != 1) {
+      // Built by appending: GCC 12 at -O3 wrongly warns (-Wrestrict) on a
+      // one-character literal followed by "+ std::string".
+      Error(std::string("'").append(words[0]).append("' takes no numbers"));
+      return;
+    }
     flags = kind->flags;
   } else if (words[0] == "record") {
     if (words.size() != 3) { Error("'record' takes flags and param"); return; }
