@@ -284,20 +284,21 @@ export DISPLAY=":$(head -1 "$work/layout-display")"
 # The keys that type these in the Hebrew group, Ctrl held for ctrl+; xkey
 # fails when no key types one of them there.
 hebrew_keys() { "$xkey" "$@" >>"$work/reader.log" || fail "no key types one of: $*"; sleep 0.1; }
-closed() {
+window_closed() {
   for _ in $(seq 50); do xdotool search --onlyvisible --name "^$1\$" >/dev/null || return 0; sleep 0.1; done
   return 1
 }
 fresh_settings hebrew
 start_reader
 hebrew_keys Right ctrl+hebrew_gimel
-chooser >/dev/null
+[ -n "$(find_window 'Choose Section')" ] || fail "Ctrl with the key of gimel opened no chooser"
+sleep 0.3  # its first frame
 hebrew_keys Escape
-closed 'Choose Section' || fail "Escape left the chooser open under the Hebrew layout"
+window_closed 'Choose Section' || fail "Escape left the chooser open under the Hebrew layout"
 hebrew_keys ctrl+hebrew_kaph
 [ -n "$(find_window 'Choose Font')" ] || fail "Ctrl with the key of kaph opened no \"Choose Font\""
 hebrew_keys Escape
-closed 'Choose Font' || fail "Escape left \"Choose Font\" open under the Hebrew layout"
+window_closed 'Choose Font' || fail "Escape left \"Choose Font\" open under the Hebrew layout"
 hebrew_keys ctrl+slash
 for _ in $(seq 100); do kill -0 "$reader_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$reader_pid" 2>/dev/null && fail "Ctrl with the key of \"/\" left the reader running"
