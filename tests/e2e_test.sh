@@ -6,8 +6,9 @@
 #   - SIGTERM saves as Exit does;
 #   - a second start hands over, exits 0 and makes no second window;
 #   - SIGKILL leaves the earlier settings file whole;
-#   - under a Hebrew keyboard layout, Right and Ctrl+Q still act (where the
-#     X server lets the layout change);
+#   - under a Hebrew keyboard layout, Ctrl with the keys that type the
+#     Hebrew letters on D and F and the "/" on Q opens the chooser, opens
+#     "Choose Font" and quits, with the settings saved;
 #   - Ctrl+D opens "Choose Section", a click opens a heading and a click on
 #     one of its entries shows that page;
 #   - "&Bookmark" on page 35 is kept, and the next chooser lists it first;
@@ -22,14 +23,27 @@
 #     and later with Ctrl+F, change the page and are saved.
 # The chooser's clicks assume its default look on Xvfb: headings 20 pixels
 # high, entries 14, glyphs 9 pixels wide at the right.
-#   e2e_test.sh QUENZIL
+#   e2e_test.sh QUENZIL XKEY
+# XKEY is the test's key sender (tests/xkey.cpp).
 set -euo pipefail
 quenzil=$1
+xkey=$2
 work=$(mktemp -d)
 xvfb_pid=
+layout_xvfb_pid=
 reader_pid=
+# The X server of the keyboard layout case, when it runs.
+stop_layout_xvfb() {
+  if [ -n "$layout_xvfb_pid" ]; then
+    kill "$layout_xvfb_pid" 2>/dev/null || true
+    wait "$layout_xvfb_pid" 2>/dev/null || true
+    layout_xvfb_pid=
+  fi
+}
+
 cleanup() {
   [ -n "$reader_pid" ] && kill -KILL "$reader_pid" 2>/dev/null || true
+  stop_layout_xvfb
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true  # gone before the next run looks for a free display
@@ -42,8 +56,8 @@ fail() {
   echo "--- what the readers printed:" >&2
   cat "$work/reader.log" >&2 || true
   echo "--- the X server: $(kill -0 "$xvfb_pid" 2>/dev/null && echo running || echo gone); DISPLAY=$DISPLAY; $(xdotool getdisplaygeometry 2>&1); fds $(ls /proc/$xvfb_pid/fd 2>/dev/null | wc -l)" >&2
-  echo "--- what the X server printed:" >&2
-  cat "$work/xvfb.log" >&2 || true
+  echo "--- what the X servers printed:" >&2
+  cat "$work"/xvfb*.log >&2 || true
   exit 1
 }
 
@@ -248,21 +262,50 @@ cmp -s "$(registry)" "$work/before.reg" || fail "the settings file changed"
 [ "$(value Lesson)" = "dword:00000003" ] || fail "the settings file is not readable"
 
 echo "case: a Hebrew keyboard layout"
-# The Hebrew group first, so it is the active one. Under it the Q key types
-# "/", and "/" is on no other key of that group.
-setxkbmap -layout il,us
-if xkbcomp "$DISPLAY" - 2>/dev/null | grep -q hebrew_qoph; then
-  fresh_settings hebrew
-  start_reader
-  keys Right ctrl+slash
-  wait_reader 0
-  setxkbmap -layout us
-  [ "$(value Lesson)" = "dword:00000003" ] || fail "Lesson is $(value Lesson) under the Hebrew layout"
-else
-  # Some X servers keep the keymap they started with; the key mapping is
-  # then covered by the offscreen tests of the Qt backend alone.
-  echo "SKIPPED: this X server does not take another keyboard layout"
-fi
+# Its own X server: Xvfb takes no keymap change once it runs, so this one
+# starts with a keymap of two groups, the US layout and then the Hebrew one,
+# from a private copy of the keyboard files in which the US layout takes the
+# Hebrew one as its second group. The keyboard is locked to that group before
+# the reader starts, and the keys go in by key code: under it the D key types
+# gimel, the F key kaph and the Q key "/" (which no other key types).
+cp -r /usr/share/X11/xkb "$work/xkb"
+awk '/^xkb_symbols "basic"/ { basic = 1 }
+     basic && /^};/ { print "    include \"il(basic):2\""; basic = 0 }
+     { print }' /usr/share/X11/xkb/symbols/us >"$work/xkb/symbols/us"
+# -noreset: the locked group outlives the client that locked it.
+Xvfb -displayfd 9 -xkbdir "$work/xkb" -noreset -screen 0 1280x1024x24 -nolisten tcp \
+  9>"$work/layout-display" >"$work/xvfb-layout.log" 2>&1 &
+layout_xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/layout-display" ] && break; sleep 0.1; done
+[ -s "$work/layout-display" ] || fail "the Xvfb with the Hebrew layout did not start"
+main_display=$DISPLAY
+export DISPLAY=":$(head -1 "$work/layout-display")"
+"$xkey" group 2 || fail "the keyboard did not take the Hebrew group"
+# The keys that type these in the Hebrew group, Ctrl held for ctrl+; xkey
+# fails when no key types one of them there.
+hebrew_keys() { "$xkey" "$@" >>"$work/reader.log" || fail "no key types one of: $*"; sleep 0.1; }
+window_closed() {
+  for _ in $(seq 50); do xdotool search --onlyvisible --name "^$1\$" >/dev/null || return 0; sleep 0.1; done
+  return 1
+}
+fresh_settings hebrew
+start_reader
+hebrew_keys Right ctrl+hebrew_gimel
+[ -n "$(find_window 'Choose Section')" ] || fail "Ctrl with the key of gimel opened no chooser"
+sleep 0.3  # its first frame
+hebrew_keys Escape
+window_closed 'Choose Section' || fail "Escape left the chooser open under the Hebrew layout"
+hebrew_keys ctrl+hebrew_kaph
+[ -n "$(find_window 'Choose Font')" ] || fail "Ctrl with the key of kaph opened no \"Choose Font\""
+hebrew_keys Escape
+window_closed 'Choose Font' || fail "Escape left \"Choose Font\" open under the Hebrew layout"
+hebrew_keys ctrl+slash
+for _ in $(seq 100); do kill -0 "$reader_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$reader_pid" 2>/dev/null && fail "Ctrl with the key of \"/\" left the reader running"
+wait_reader 0
+[ "$(value Lesson)" = "dword:00000003" ] || fail "Lesson is $(value Lesson) under the Hebrew layout, expected 3"
+stop_layout_xvfb
+export DISPLAY=$main_display
 
 echo "case: the chooser"
 fresh_settings chooser
