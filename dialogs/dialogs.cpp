@@ -164,6 +164,14 @@ void OpenFontDialog(WindowHandle dialog, FontSpec* fonts) {
   for (const int32_t size : kSizeChoices) ListBoxAddString(sizes, DecimalText(size));
   if (fonts->FontSize != 0) ListBoxSelectPrefix(sizes, DecimalText(fonts->FontSize));
 
+  // The preview starts as the text is drawn now: the face and size in force
+  // (those selected, where the lists hold them), and a Hebrew face checks the
+  // Unicode base as choosing it would. Since OK takes back only what the
+  // description holds, starting it from the FontSpec changes nothing there.
+  CopyName(fonts->FontName, Fonts.preview.faceName);
+  Fonts.preview.height = fonts->FontSize;
+  ReadFontChoice(dialog, kCheckFaceCharset);
+
   SetFocus(faces);
 }
 

@@ -259,7 +259,7 @@ size_t BodyBound(const char16_t* text) {
   for (const char16_t* p = text; *p != 0;) {
     const char16_t c = *p;
     if (c == u' ') {
-      bound += 1;
+      bound += 1;  // the space that may end an escape
       while (*p == u' ') {
         bound += 1;
         ++p;
@@ -318,9 +318,10 @@ size_t WriteBody(const char16_t* text, uint8_t* output) {
   for (const char16_t* p = text; *p != 0;) {
     const char16_t c = *p;
     if (c == u' ') {
-      // One space more than the run: after an escape the first one ends it
-      // and is not shown.
-      w.Byte(' ');
+      // After a \u escape the first space ends the escape's number and is
+      // not shown, so the run gets one more there; after anything else each
+      // space is shown as it is.
+      if (afterEscape) w.Byte(' ');
       while (*p == u' ') {
         w.Byte(' ');
         ++p;

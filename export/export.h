@@ -95,7 +95,8 @@ void PutRichText(const char16_t* text, bool append);
 // The rich-text body of an export text. Without output: an upper bound of the
 // body's length in bytes. With output (room for the bound plus 1): writes the
 // body and a 0 byte and returns the body's length.
-//   a space             two spaces, one more for each space after it in its run
+//   a run of spaces     the spaces; right after a \u escape one more in front,
+//                       which ends the escape's number and is not shown
 //   { } \               escaped: \{ \} \\ (bare, they would break the document)
 //   other of ! to ~     itself; right after a \u escape, with an empty group
 //                       "{}" before it, which ends the escape's number and is

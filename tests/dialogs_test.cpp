@@ -119,6 +119,53 @@ TEST_F(FontDialogTest, AHebrewFaceChecksTheUnicodeBaseAndShowsItsLetters) {
   EXPECT_EQ(fonts.FontAsciiBase, kUnicodeLetterBase);
 }
 
+// Before the user touches anything the preview already shows the text as it
+// is drawn now: the face and size in force, the letters of the base in force,
+// and with a face of the Hebrew character set the "5D0" base checked and its
+// letters shown. Opening and cancelling changes nothing.
+TEST_F(FontDialogTest, ThePreviewShowsTheFontInForceFromTheStart) {
+  struct Case {
+    std::u16string face;  // in force
+    int32_t size;
+    int32_t base;
+    std::u16string previewFace;
+    int32_t letters;       // the base of the preview's letters
+    bool codePage, unicode;  // the radio buttons checked
+  };
+  const Case cases[] = {
+      {u"Liberation Mono", 26, kCodePageLetterBase, u"Liberation Mono", 224, true, false},
+      {u"Liberation Mono", 12, kUnicodeLetterBase, u"Liberation Mono", 0x5D0, false, true},
+      // A size the list does not offer, a character height, the default size.
+      {u"Liberation Mono", 13, kCodePageLetterBase, u"Liberation Mono", 224, true, false},
+      {u"Liberation Mono", -22, kCodePageLetterBase, u"Liberation Mono", 224, true, false},
+      {u"Liberation Mono", 0, kLatinLetterBase, u"Liberation Mono", 97, false, false},
+      // Faces of the Hebrew character set: "5D0" is checked at once.
+      {u"David CLM", 14, kCodePageLetterBase, u"David CLM", 0x5D0, false, true},
+      {u"David CLM", 20, kLatinLetterBase, u"David CLM", 0x5D0, false, true},
+      {u"dejavu", 18, kCodePageLetterBase, u"DejaVu Sans", 0x5D0, false, true},  // the face the list selects
+      // A face the platform does not offer: the one in force, as it is named.
+      {u"No Such Face", 16, kCodePageLetterBase, u"No Such Face", 224, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.face.begin(), c.face.end()) + " " + std::to_string(c.size));
+    FontSpec fonts = Fonts(c.face, c.size, c.base);
+    const FontSpec before = fonts;
+    Run(&fonts, [&](WindowHandle dialog) {
+      const WindowHandle preview = GetDialogItem(dialog, kPreview);
+      const FontDescription font = GetFontDescription(GetControlFont(preview));
+      EXPECT_EQ(std::u16string(font.faceName), c.previewFace);
+      EXPECT_EQ(font.height, c.size);
+      EXPECT_EQ(GetWindowText(preview), Letters(c.letters));
+      EXPECT_EQ(IsButtonChecked(GetDialogItem(dialog, kCodePage)), c.codePage);
+      EXPECT_EQ(IsButtonChecked(GetDialogItem(dialog, kUnicode)), c.unicode);
+      SendNotice(dialog, kNoticeCommand, kIdCancel, 0);
+    });
+    EXPECT_EQ(std::u16string(fonts.FontName), std::u16string(before.FontName));
+    EXPECT_EQ(fonts.FontSize, before.FontSize);
+    EXPECT_EQ(fonts.FontAsciiBase, before.FontAsciiBase);
+  }
+}
+
 TEST_F(FontDialogTest, TheCodePageRadioShowsItsLettersAndOkTakesIt) {
   FontSpec fonts = Fonts(u"David CLM", 12, kUnicodeLetterBase);
   Run(&fonts, [](WindowHandle dialog) {

@@ -2,9 +2,17 @@
 // records and its size bound over the whole volume, the Reverse rule of the
 // export, Copy and Append as Unicode text and as rich text on the in-memory
 // clipboard, the rich-text body character by character, the document with
-// its header or separator, and the reader's two commands end to end.
+// its header or separator, what a reader of rich text makes of the document,
+// and the reader's two commands end to end. The volume's texts are checked
+// against the source text it was packed from.
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <fstream>
+#include <iomanip>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +22,215 @@
 #include "pane_fixture.h"
 #include "platform/clipboard.h"
 #include "platform/memory.h"
+#include "platform/utf.h"
 #include "reader_fixture.h"
 
 namespace {
+
+// --- References: the volume's source text and a reader of rich text ----------------------
+
+// One record of the volume's source: its flags and param as the kind names
+// them, and its text in reading order.
+struct SourceRecord {
+  uint8_t flags;
+  uint8_t param;
+  std::u16string text;
+};
+
+// The articles of the source text the volume was packed from, by number:
+// "article N" lines, then one "kind<TAB>text" line per record. The kinds
+// and their flags: a title is large, bold, stored reversed, centred and
+// followed by a blank line (0xDC); a subtitle plain and centred (0xD1); a
+// paragraph of the page plain and right-aligned (0xB1); a lemma of the
+// commentary plain, centred and without the blank line (0x51); its note
+// small and right-aligned (0xB2); an aside small, left-aligned and in stored
+// order (0x82). "record F P" gives flags and param as numbers.
+const std::map<int32_t, std::vector<SourceRecord>>& VolumeSource() {
+  static const std::map<int32_t, std::vector<SourceRecord>> articles = [] {
+    const std::map<std::string, uint8_t> kinds = {{"title", 0xDC}, {"subtitle", 0xD1}, {"text", 0xB1},
+                                                  {"lemma", 0x51}, {"note", 0xB2},     {"aside", 0x82}};
+    std::map<int32_t, std::vector<SourceRecord>> read;
+    std::ifstream file(QUENZIL_VOLUME_SOURCE_FILE, std::ios::binary);
+    EXPECT_TRUE(file) << "cannot read " << QUENZIL_VOLUME_SOURCE_FILE;
+    std::string line;
+    int32_t article = 0;
+    while (std::getline(file, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      const size_t tab = line.find('\t');
+      std::istringstream words(line.substr(0, tab));
+      std::string kind;
+      words >> kind;
+      if (tab == std::string::npos) {
+        if (kind == "article") words >> article;
+        if (kind == "index") break;
+        continue;
+      }
+      SourceRecord record{0, 0, {}};
+      if (kind == "record") {
+        unsigned flags = 0, param = 0;
+        words >> std::setbase(0) >> flags >> param;
+        record.flags = static_cast<uint8_t>(flags);
+        record.param = static_cast<uint8_t>(param);
+      } else {
+        EXPECT_EQ(kinds.count(kind), 1u) << kind;
+        record.flags = kinds.count(kind) ? kinds.at(kind) : 0;
+      }
+      EXPECT_TRUE(Utf16FromUtf8(line.substr(tab + 1), &record.text)) << line;
+      read[article].push_back(std::move(record));
+    }
+    return read;
+  }();
+  return articles;
+}
+
+// The text reversed, with ( ) [ ] { } each turned into its mirror.
+std::u16string ReversedMirrored(std::u16string text) {
+  std::reverse(text.begin(), text.end());
+  for (char16_t& c : text) {
+    const std::u16string_view from = u"()[]{}", to = u")(][}{";
+    if (const size_t at = from.find(c); at != from.npos) c = to[at];
+  }
+  return text;
+}
+
+// What Copy makes of a source article with the letter base 1488 or 97 and
+// the Reverse setting off. A text is stored in reverse when its flags say
+// so; the export reverses every text of the Unicode base again (Reverse is
+// inverted for it) and none of base 97, whose letters are the letter code:
+// a to z and the left curly bracket. Each record is one line ended by CR
+// LF, a text followed by as many spaces as its indent and a rule made of
+// dashes; a record flagged blank after gets one more CR LF.
+std::u16string ExpectedExportText(const std::vector<SourceRecord>& records, int32_t base) {
+  std::u16string out;
+  for (const SourceRecord& r : records) {
+    if ((r.flags & 0x07) == 0x07) {
+      out.append(r.param <= 160 ? r.param : (r.param - 160u) * 2u, u'-');
+    } else {
+      std::u16string stored = (r.flags & 0x10) ? ReversedMirrored(r.text) : r.text;
+      if (base == kUnicodeLetterBase) {
+        out += ReversedMirrored(stored);
+      } else {
+        for (char16_t c : stored) out += c >= 0x5D0 && c <= 0x5EA ? static_cast<char16_t>(u'a' + (c - 0x5D0)) : c;
+      }
+      out.append(r.param & 0x3F, u' ');
+    }
+    out += u"\r\n";
+    if (r.flags & 0x80) out += u"\r\n";
+  }
+  return out;
+}
+
+// The lines of a text that hold something, without their line breaks.
+std::vector<std::u16string> LinesWithText(std::u16string_view text) {
+  std::vector<std::u16string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of(u"\r\n", start);
+    if (end == text.npos) end = text.size();
+    if (end > start) lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The paragraphs a word processor shows of a rich-text document, read by the
+// format's own rules: "{" and "}" open and close a group; a backslash and a
+// run of Latin letters, with an optional signed number after them, is a
+// control word, ended by one space that belongs to it or by any other
+// character, which does not; a backslash and any other character is a
+// control symbol (\{ \} \\ stand for those characters); CR and LF are
+// ignored. \par ends a paragraph, \uN is the character N (N + 65536 when N is
+// below 0) followed by as many fallback characters as \ucN last said (1 by
+// default, within the group), which are skipped; a group whose first control
+// word is \fonttbl or \colortbl, or that starts with \*, shows nothing; other
+// control words show nothing. Text that is not Latin-1 is not expected here.
+std::vector<std::u16string> RichTextParagraphs(std::string_view rtf) {
+  struct Group {
+    int skipAfterEscape = 1;
+    bool hidden = false;
+  };
+  std::vector<Group> groups{Group{}};
+  std::vector<std::u16string> paragraphs;
+  std::u16string paragraph;
+  int toSkip = 0;
+  bool groupJustOpened = false;
+  auto show = [&](char16_t c) {
+    if (toSkip > 0) {
+      --toSkip;
+    } else if (!groups.back().hidden) {
+      paragraph += c;
+    }
+  };
+  size_t i = 0;
+  while (i < rtf.size()) {
+    const char c = rtf[i];
+    const bool opened = groupJustOpened;
+    groupJustOpened = false;
+    if (c == '{') {
+      groups.push_back(groups.back());
+      groupJustOpened = true;
+      ++i;
+    } else if (c == '}') {
+      if (groups.size() > 1) groups.pop_back();
+      ++i;
+    } else if (c == '\r' || c == '\n') {
+      ++i;
+    } else if (c != '\\') {
+      show(static_cast<unsigned char>(c));
+      ++i;
+    } else if (i + 1 < rtf.size() && !std::isalpha(static_cast<unsigned char>(rtf[i + 1]))) {
+      const char symbol = rtf[i + 1];
+      i += 2;
+      if (symbol == '*' && opened) groups.back().hidden = true;
+      if (symbol == '{' || symbol == '}' || symbol == '\\') show(static_cast<char16_t>(symbol));
+      if (symbol == '\'') {
+        ADD_FAILURE() << "a hexadecimal character: not expected";
+        i += 2;
+      }
+    } else {
+      size_t j = i + 1;
+      while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j]))) ++j;
+      const std::string word(rtf.substr(i + 1, j - i - 1));
+      const size_t numberStart = j;
+      if (j < rtf.size() && rtf[j] == '-') ++j;
+      while (j < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[j]))) ++j;
+      const std::string digits(rtf.substr(numberStart, j - numberStart));
+      const long number = digits.empty() || digits == "-" ? 0 : std::stol(digits);
+      if (j < rtf.size() && rtf[j] == ' ') ++j;  // the delimiting space is part of the word
+      i = j;
+      if (opened && (word == "fonttbl" || word == "colortbl")) groups.back().hidden = true;
+      if (word == "par") {
+        if (!groups.back().hidden) {
+          paragraphs.push_back(paragraph);
+          paragraph.clear();
+        }
+        toSkip = 0;
+      } else if (word == "uc") {
+        groups.back().skipAfterEscape = static_cast<int>(number);
+      } else if (word == "u") {
+        show(static_cast<char16_t>(number < 0 ? number + 65536 : number));
+        toSkip = groups.back().skipAfterEscape;
+      }
+    }
+  }
+  if (!paragraph.empty()) paragraphs.push_back(paragraph);
+  return paragraphs;
+}
+
+// The paragraphs of a document that hold something.
+std::vector<std::u16string> ParagraphsWithText(std::string_view rtf) {
+  std::vector<std::u16string> paragraphs = RichTextParagraphs(rtf);
+  std::erase_if(paragraphs, [](const std::u16string& p) { return p.empty(); });
+  return paragraphs;
+}
+
+// The opening of a new document and the separator of an appended one, as
+// they are written out for the clipboard's rich text.
+constexpr std::string_view kHeaderText =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset177\\cpg1255 David;}}"
+    "{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red255\\green0\\blue0;}"
+    "\\rtldoc\\pard\\rtlpar\\qr\\lang1033\\f0\\fs20\\uc0\r\n";
+constexpr std::string_view kSeparatorText = "\\qc\\cf2\\fs72\\b*  *  *  *  *\\b0\\par\\par\\qr\\fs20\\cf0\r\n";
 
 // A handle the message boxes name as their owner; never a real window.
 WindowHandle const kMainWindow = reinterpret_cast<WindowHandle>(uintptr_t{0x1000});
@@ -368,8 +582,13 @@ TEST_F(Export, RichTextBodyCharacterByCharacter) {
     std::string body;  // before the closing paragraph ends
   };
   const Case cases[] = {
-      {"two letters, a space, two letters", u"ab cd", "ab  cd"},
-      {"a run of three spaces gives four", u"a   b", "a    b"},
+      {"two letters, a space, two letters", u"ab cd", "ab cd"},
+      {"a run of three spaces stays three", u"a   b", "a   b"},
+      {"after an escape a run gets one more space, which ends it", u"\u05D0   \u05D1", "\\u1488    \\u1489"},
+      {"after a decomposed form too", u"\uFB2C a", "\\u1513\\u1468\\u1473  a"},
+      {"after punctuation, a bracket or a control symbol a space is itself", u"\u05D0: \u05D1. ] \\ x",
+       "\\u1488{}: \\u1489{}. ] \\\\ x"},
+      {"so it is at the start and after a line break", u"  a\r\n b", "  a" + end + " b"},
       {"a line break", u"ab\r\ncd", "ab" + end + "cd"},
       {"CR LF CR LF is one group", u"ab\r\n\r\ncd", "ab" + end + "cd"},
       {"a run of lone CRs and LFs is one group", u"\n\r\r\nab", end + "ab"},
@@ -394,12 +613,69 @@ TEST_F(Export, RichTextBodyCharacterByCharacter) {
   }
   // Long runs of the characters that cost the most against the bound: BodyOf
   // writes into exactly the bound plus one byte.
-  for (const char16_t* unit : {u"{", u"}\\", u"\u05D09", u"\u05D0 ", u"\uFB2C", u"\uFFFF", u"\r", u"a\n", u"\u03E7"}) {
+  for (const char16_t* unit : {u"{", u"}\\", u"\u05D09", u"\u05D0 ", u"\u05D0  ", u". ", u"\uFB2C", u"\uFFFF", u"\r", u"a\n", u"\u03E7"}) {
     std::u16string text;
     for (int i = 0; i < 500; ++i) text += unit;
     SCOPED_TRACE(static_cast<int>(unit[0]));
     BodyOf(text);
   }
+}
+
+// What a word processor shows of the document is the text it was made of,
+// character for character: the spaces of each run (none added after
+// punctuation, none lost after an escape), a digit or letter after an
+// escape, braces and backslashes; one paragraph a line, empty lines apart.
+TEST(RichText, ReadsBackAsTheTextItWasMadeOf) {
+  struct Case {
+    std::u16string text;
+    std::vector<std::u16string> paragraphs;  // empty: the lines of the text that hold something
+  };
+  const Case cases[] = {
+      {u"ab cd", {}},
+      {u"\u05D0 \u05D1", {}},
+      {u"\u05D0   \u05D1", {}},
+      {u"\u05D0: \u05D1. \u05D2' \u05D3\" [\u05D4] (\u05D5)", {}},
+      {u"\u05D0:  \u05D1.   \u05D2", {}},
+      {u"a.  b   c", {}},
+      {u"\u05D01 \u05D0A\u05D0z\u05D0.", {}},
+      {u"{\u05D0} \\ x\\\u05D0", {}},
+      {u"\u05D0\t \u05D1\u00E0 \u00E1", {}},
+      {u"  lead\r\n\r\n trail  \r\nnext\r\n", {}},
+      {u"\uFB2C x\uFB4B:", {u"\u05E9\u05BC\u05C1 x\u05D5\u05B9:"}},
+  };
+  for (const Case& c : cases) {
+    std::string utf8;
+    Utf8FromUtf16(c.text.data(), c.text.size(), &utf8);
+    SCOPED_TRACE(utf8);
+    const std::string document = std::string(kHeaderText) + BodyOf(c.text) + "}\r\n";
+    EXPECT_EQ(ParagraphsWithText(document), c.paragraphs.empty() ? LinesWithText(c.text) : c.paragraphs);
+  }
+}
+
+// Every article of the volume: its export text is the source text it was
+// packed from, laid out as Copy lays it out; its rich-text body stays
+// within the body's bound; and the document on the clipboard reads back as
+// that text, paragraph by paragraph.
+TEST_F(Export, EveryArticleReadsBackFromItsRichTextAsItsSourceText) {
+  letterBase = kUnicodeLetterBase;
+  const auto& source = VolumeSource();
+  ASSERT_EQ(source.size(), size_t{kArticleCount});
+  for (int32_t n = 1; n <= kArticleCount; ++n) {
+    SCOPED_TRACE("article " + std::to_string(n));
+    ASSERT_EQ(source.count(n), 1u);
+    const std::u16string expected = ExpectedExportText(source.at(n), kUnicodeLetterBase);
+    TextPane pane{};
+    pane.article = LoadArticle(n, nullptr);
+    ASSERT_TRUE(pane.article);
+    const std::u16string text = ExportTextOf(pane.article);
+    EXPECT_EQ(text, expected);
+    BodyOf(text);  // written into exactly its bound and one byte
+    ExportArticle(&pane, false);
+    const std::optional<std::string> document = ClipboardRichText();
+    ASSERT_TRUE(document);
+    EXPECT_EQ(ParagraphsWithText(*document), LinesWithText(expected));
+  }
+  EXPECT_TRUE(Headless().messageBoxes.empty());
 }
 
 // The export text of the volume's Hebrew, through the body: at base 1488 the
@@ -509,38 +785,44 @@ TEST_F(ExportCommands, CopyAndAppendTakeTheFocusedPanesArticle) {
   StoreNumber(u"Lesson", 5);
   ASSERT_NE(Start(), nullptr);
   const uint32_t flags = Reader.Flags;
-  auto textOf = [](int32_t n) { return ExportTextOf(LoadArticle(n, nullptr)); };
+  // What the page and its commentary say, from the source they were packed from.
+  const std::vector<std::u16string> page = LinesWithText(ExpectedExportText(VolumeSource().at(5), kUnicodeLetterBase));
+  const std::vector<std::u16string> commentary =
+      LinesWithText(ExpectedExportText(VolumeSource().at(6), kUnicodeLetterBase));
+  ASSERT_FALSE(page.empty());
+  ASSERT_FALSE(commentary.empty());
 
   Command(kCommandCopy);  // no pane focused: the page
-  const std::string page = NewDocument(textOf(5));
-  EXPECT_EQ(ClipboardRichText(), page);
+  const std::optional<std::string> first = ClipboardRichText();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->starts_with(kHeaderText));
+  EXPECT_TRUE(first->ends_with("}\r\n"));
+  EXPECT_EQ(ParagraphsWithText(*first), page);
   EXPECT_EQ(Held(kClipboardUnicodeText), nullptr);
 
+  // Append the commentary: the page's document without its closing, the
+  // row of asterisks, the commentary and a new closing.
   Reader.FocusedPane = Reader.BottomPane;
   Command(kCommandAppend);
-  const std::string commentary = NewDocument(textOf(6));
-  EXPECT_EQ(ClipboardRichText(), page.substr(0, page.size() - 3) + std::string(kAppendSeparator) +
-                                     commentary.substr(180));
+  const std::optional<std::string> both = ClipboardRichText();
+  ASSERT_TRUE(both);
+  const std::string kept = first->substr(0, first->size() - 3) + std::string(kSeparatorText);
+  EXPECT_EQ(both->substr(0, kept.size()), kept);
+  EXPECT_TRUE(both->ends_with("}\r\n"));
+  std::vector<std::u16string> expected = page;
+  expected.push_back(u"*  *  *  *  *");
+  expected.insert(expected.end(), commentary.begin(), commentary.end());
+  EXPECT_EQ(ParagraphsWithText(*both), expected);
   EXPECT_EQ(Reader.Flags, flags);
   EXPECT_TRUE(Headless().messageBoxes.empty());
   EXPECT_FALSE(Headless().clipboard.open);
 
-  // The Hebrew of a page in reading order: its title record reads as the
-  // first line of the text.
-  const ArticleBuffer five = LoadArticle(5, nullptr);
-  TextRecord title;
-  ASSERT_TRUE(ReadRecord(five.records(), 0, &title));
-  std::u16string reading;
-  for (uint16_t i = title.textLength; i > 0; --i) {
-    reading += DisplayCharacter(five.bytes[title.text + i - 1u], kUnicodeLetterBase);
-  }
-  EXPECT_EQ(textOf(5).substr(0, reading.size() + 2), reading + u"\r\n");
-
-  // With the letter base 97 the same commands put Unicode text.
+  // With the letter base 97 the same commands put Unicode text: the letter
+  // code as stored, one line per record.
   Reader.FontSpec.FontAsciiBase = kLatinLetterBase;
   Headless().clipboard.formats.clear();
   Command(kCommandCopy);
-  EXPECT_EQ(ClipboardText(), textOf(6));
+  EXPECT_EQ(ClipboardText(), ExpectedExportText(VolumeSource().at(6), kLatinLetterBase));
   EXPECT_EQ(Held(RichTextFormat()), nullptr);
 }
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The command-line companion, run as a user runs it: its output and its exit
-# status for good and bad use.
+# status for good and bad use. The export's text is checked against the
+# volume's source text, the file the volume was packed from.
+#   tool_test.sh QUENZIL_TOOL VOLUME_SOURCE
 set -u
 tool=$1
+source=$2
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -95,16 +98,54 @@ expect 1 "$tool" grep "$(printf 'א%.0s' $(seq 33))" --stored
 expect 2 "$tool" grep "$(printf 'א%.0s' $(seq 34))"
 
 # cat: the export text, one line per record ended by CR LF and one more after
-# a record flagged blank after; the title first, in reading order with the
-# Unicode letters unless --reverse.
+# a record flagged blank after; the texts with the Unicode letters, reversed
+# unless --reverse. The volume stores its titles, paragraphs, lemmas and notes
+# reversed, so these come out in reading order, as the source has them; an
+# aside is stored as it is read, so it comes out reversed, brackets mirrored.
+# A lemma alone is not flagged blank after.
+
+# The "kind<TAB>text" lines of article N in the source.
+source_records() {
+  awk -v want="article $1" '$0 == want { on = 1; next } /^(article [0-9]+|index)$/ { on = 0 } on && /\t/' "$source"
+}
+# A text reversed, each bracket turned into its mirror.
+reverse_mirrored() (
+  export LC_ALL=C.UTF-8
+  s=$1 out=
+  for ((i = ${#s} - 1; i >= 0; i--)); do
+    c=${s:i:1}
+    case $c in '(') c=')' ;; ')') c='(' ;; '[') c=']' ;; ']') c='[' ;; '{') c='}' ;; '}') c='{' ;; esac
+    out+=$c
+  done
+  printf '%s' "$out"
+)
+# What cat N writes, made from the source; fails on a record kind it does not know.
+expected_cat() {
+  local kind text
+  while IFS=$'\t' read -r kind text; do
+    case $kind in
+      title | subtitle | text | note) printf '%s\r\n\r\n' "$text" ;;
+      lemma) printf '%s\r\n' "$text" ;;
+      aside) printf '%s\r\n\r\n' "$(reverse_mirrored "$text")" ;;
+      *) return 1 ;;
+    esac
+  done < <(source_records "$1")
+}
+# Pages and commentaries: the first and last, one with an aside, the largest
+# article and the longest note.
+pages="1 2 46 115 116 261 262 413 414"
+[ -r "$source" ] || fail "no volume source at '$source'"
+for n in $pages; do
+  if ! expected_cat "$n" >"$out/expected.txt"; then
+    echo "note: article $n of the source has records of its own kinds; cat $n not compared"
+    continue
+  fi
+  [ -s "$out/expected.txt" ] || fail "article $n is not in the source"
+  "$tool" cat "$n" >"$out/cat.txt" || fail "cat $n exited $?"
+  cmp -s "$out/cat.txt" "$out/expected.txt" || fail "cat $n is not the text of article $n in the source"
+done
 "$tool" cat 1 >"$out/1.txt" || fail "cat 1 exited $?"
-[ "$(tail -c 2 "$out/1.txt" | od -An -tx1 | tr -d ' \n')" = 0d0a ] || fail "cat 1 does not end with CR LF"
-breaks=$(tr -cd '\n' <"$out/1.txt" | wc -c)
-[ "$(tr -cd '\r' <"$out/1.txt" | wc -c)" -eq "$breaks" ] || fail "cat 1 has a line break without its CR"
-want=$("$tool" dump 1 | awk '{ n += ($2 ~ /^[89a-f]/) ? 2 : 1 } END { print n }')
-[ "$breaks" -eq "$want" ] || fail "cat 1 has $breaks lines, its records ask for $want"
-title=$(printf '%s\n' "$list" | head -1 | cut -f2)
-[ "$(head -1 "$out/1.txt" | tr -d '\r')" = "$title" ] || fail "cat 1 does not start with the title '$title'"
+title=$(source_records 1 | head -1 | cut -f2)
 reversed=$("$tool" cat 1 --reverse | head -1 | tr -d '\r')
 [ "$reversed" != "$title" ] && [ "${#reversed}" -eq "${#title}" ] || fail "cat 1 --reverse gives '$reversed'"
 # Base 97: the letter code itself, never reversed; base 224: one byte a letter in Latin-1.
@@ -141,6 +182,18 @@ cmp -s <(tail -c $((size2 - 180)) "$out/12.rtf") <(tail -c $((size2 - 180)) "$ou
   fail "rtf --append-to does not end with the new body"
 "$tool" rtf 1 --append-to /dev/null | cmp -s - "$out/1.rtf" || fail "rtf --append-to an empty file is not a new document"
 cmp -s <("$tool" rtf 1 --reverse) "$out/1.rtf" && fail "rtf --reverse changes nothing"
+# What a word processor reads of the document is the page's text: each
+# paragraph exactly, its spaces and punctuation included. (pandoc itself
+# shows one space for a run of spaces, and no empty paragraphs.)
+if command -v pandoc >/dev/null; then
+  for n in $pages; do
+    "$tool" rtf "$n" | pandoc -f rtf -t plain --wrap=none | grep -v '^$' >"$out/read.txt" || fail "pandoc of rtf $n"
+    "$tool" cat "$n" | tr -d '\r' | grep -v '^$' >"$out/text.txt"
+    cmp -s "$out/read.txt" "$out/text.txt" || fail "rtf $n does not read back as cat $n: $(diff "$out/read.txt" "$out/text.txt" | head -3)"
+  done
+else
+  fail "pandoc is not installed: the rich text cannot be read back"
+fi
 expect 1 "$tool" rtf 1 --append-to "$out/no/such/file.rtf"
 expect 2 "$tool" rtf
 expect 2 "$tool" rtf 1 --append-to
