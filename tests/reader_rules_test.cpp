@@ -1,8 +1,9 @@
 // The reader's scrolling as the user sees it: every scroll-bar request on
 // both panes, in the middle of an article and at its ends; the scroll-bar
 // page whatever the key and tap page settings say; taps and keys on either
-// pane; the top lines written at exit; and stepping at the edges of the
-// article range. Each view is checked on the surface: after a move the
+// pane; which page settings halve a page; which Flags bits keep the scroll
+// bars in step; the top lines written at exit; and stepping at the edges of
+// the article range. Each view is checked on the surface: after a move the
 // pane's pixels are those a full repaint of the window gives.
 #include <cstring>
 
@@ -360,6 +361,56 @@ TEST_F(ReaderRules, KeysMoveTheActingPaneFromAnywhere) {
     }
     const bool moved[2] = {!c.bottom && expected != start, c.bottom && expected != start};
     ExpectShown(before, moved);
+  }
+}
+
+// The key and the tap page settings halve the page for the values 2 and 4
+// only; any other value of the field pages by one unit less than the pane
+// drew.
+TEST_F(ReaderRules, OnlyTwoAndFourMakeHalfPages) {
+  for (bool tap : {false, true}) {
+    for (uint32_t field = 0; field < 8; ++field) {
+      SCOPED_TRACE(testing::Message() << (tap ? "tap" : "key") << " page field " << field);
+      TearDown();
+      SetUp();
+      const uint32_t shift = tap ? 24 : 20;
+      StartAt(kMid, 0, (kDefaultFlags & ~(7u << shift)) | field << shift);
+      if (HasFatalFailure()) return;
+      TextPane* pane = Reader.TopPane;
+      const int32_t drawn = pane->drawnUnits;
+      ASSERT_GT(drawn, 3);  // half of it and one less differ
+      if (tap) {
+        Tap(pane->x + 10, pane->y + pane->height - 2);
+      } else {
+        Key(kKeyPageDown);
+      }
+      const int32_t expected = kMid + (field == 2 || field == 4 ? drawn / 2 : drawn - 1);
+      EXPECT_EQ(pane->topLine, expected);
+      EXPECT_EQ(HeadlessScrollBarOf(Reader.TopScrollBar).position, expected);
+    }
+  }
+}
+
+// The scroll bars follow the panes when either of the two scroll-bar bits
+// of the Flags word is set; with both clear they keep their first state.
+TEST_F(ReaderRules, EitherScrollBarBitKeepsTheBarsInStep) {
+  for (uint32_t bits : {0x00u, 0x40u, 0x80u, 0xC0u}) {
+    SCOPED_TRACE(testing::Message() << "bits " << bits);
+    TearDown();
+    SetUp();
+    StartAt(kMid, 7, (kDefaultFlags & ~0xC0u) | bits);
+    if (HasFatalFailure()) return;
+    Key(kKeyDown);
+    Scroll(Reader.BottomScrollBar, kScrollLineDown);
+    const bool follow = bits != 0;
+    const HeadlessScrollBar& top = HeadlessScrollBarOf(Reader.TopScrollBar);
+    const HeadlessScrollBar& bottom = HeadlessScrollBarOf(Reader.BottomScrollBar);
+    EXPECT_EQ(Reader.TopPane->topLine, kMid + 1);
+    EXPECT_EQ(Reader.BottomPane->topLine, 8);
+    EXPECT_EQ(top.position, follow ? kMid + 1 : 0);
+    EXPECT_EQ(top.maximum, follow ? Reader.TopPane->maxTopLine : 0);
+    EXPECT_EQ(bottom.position, follow ? 8 : 0);
+    EXPECT_EQ(bottom.maximum, follow ? Reader.BottomPane->maxTopLine : 0);
   }
 }
 
