@@ -2,8 +2,8 @@
 // both panes, in the middle of an article and at its ends; the scroll-bar
 // page whatever the key and tap page settings say; taps and keys on either
 // pane; which page settings halve a page; which Flags bits keep the scroll
-// bars in step; the top lines written at exit; and stepping at the edges of
-// the article range. Each view is checked on the surface: after a move the
+// bars in step; the top lines written at exit; a section chosen again or
+// not at all; and stepping at the edges of the article range. Each view is checked on the surface: after a move the
 // pane's pixels are those a full repaint of the window gives.
 #include <cstring>
 
@@ -454,6 +454,54 @@ TEST_F(ReaderRules, TheTopLinesWrittenAtExitAreThePanesOwn) {
     const uint32_t bottom = c.bottom >= 1000 ? 7 + (c.bottom - 1000) * static_cast<uint32_t>(page) : c.bottom;
     EXPECT_EQ(StoredNumber(u"LastPosition"), c.top);
     EXPECT_EQ(StoredNumber(u"BottomSectionLastPosition"), bottom);
+  }
+}
+
+// A choice in "Choose Section" of the page already shown, OK or Cancel
+// changes nothing: both panes stay where they stood and nothing is drawn.
+// Another page is shown from the top of both panes.
+TEST_F(ReaderRules, OnlyAnotherChosenPageMovesThePanes) {
+  enum User { kOk, kCancel, kTapCurrent, kTapNext };
+  struct Case {
+    const char* what;
+    User user;
+    uint16_t shown;
+  };
+  const Case cases[] = {
+      {"OK", kOk, 3}, {"Cancel", kCancel, 3}, {"the page shown", kTapCurrent, 3}, {"the next page", kTapNext, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    StartAt(20, 7);
+    if (HasFatalFailure()) return;
+    const Pixels before[2] = {Grab(Reader.TopPane), Grab(Reader.BottomPane)};
+    ClearDrawnTexts(Reader.TopPane->surface);
+    // Page 3 is current: its heading is 20 pixels high, then pages 3 and 5
+    // take 16 each; an entry's glyph stands 26 pixels left of the right edge.
+    Headless().dialogScript = [&c](WindowHandle dialog) {
+      const auto tap = [dialog](int32_t y) {
+        SendNotice(dialog, kNoticeStylusDown, 0, static_cast<intptr_t>(uint32_t{240 - 20} | static_cast<uint32_t>(y) << 16));
+      };
+      switch (c.user) {
+        case kOk: SendNotice(dialog, kNoticeCommand, kIdOk, 0); break;
+        case kCancel: SendNotice(dialog, kNoticeCommand, kIdCancel, 0); break;
+        case kTapCurrent: tap(20 + 8); break;
+        case kTapNext: tap(20 + 16 + 8); break;
+      }
+    };
+    Command(kCommandIndex);
+    Headless().dialogScript = nullptr;
+    ASSERT_FALSE(Headless().dialogRuns.empty());
+    EXPECT_EQ(Reader.Lesson, c.shown);
+    const bool moved = c.shown != 3;
+    EXPECT_TRUE(SameArticle(Reader.TopPane, c.shown));
+    EXPECT_TRUE(SameArticle(Reader.BottomPane, c.shown + 1));
+    EXPECT_EQ(Reader.TopPane->topLine, moved ? 0 : 20);
+    EXPECT_EQ(Reader.BottomPane->topLine, moved ? 0 : 7);
+    EXPECT_EQ(DrawnTexts(Reader.TopPane->surface).empty(), !moved);
+    const bool movedPanes[2] = {moved, moved};
+    ExpectShown(before, movedPanes);
   }
 }
 
