@@ -3,8 +3,10 @@
 // page whatever the key and tap page settings say; taps and keys on either
 // pane; which page settings halve a page; which Flags bits keep the scroll
 // bars in step; the top lines written at exit; a section chosen again or
-// not at all; and stepping at the edges of the article range. Each view is checked on the surface: after a move the
+// not at all; a new font size; and stepping at the edges of the article
+// range. Each view is checked on the surface: after a move the
 // pane's pixels are those a full repaint of the window gives.
+#include <algorithm>
 #include <cstring>
 
 #include "tests/reader_fixture.h"
@@ -502,6 +504,45 @@ TEST_F(ReaderRules, OnlyAnotherChosenPageMovesThePanes) {
     EXPECT_EQ(DrawnTexts(Reader.TopPane->surface).empty(), !moved);
     const bool movedPanes[2] = {moved, moved};
     ExpectShown(before, movedPanes);
+  }
+}
+
+// A size chosen in the font dialog redraws both panes in the new size at
+// once; a cancelled dialog draws nothing.
+TEST_F(ReaderRules, AChosenFontSizeRedrawsBothPanes) {
+  for (bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    TearDown();
+    SetUp();
+    StartAt(20, 7);
+    if (HasFatalFailure()) return;
+    SurfaceHandle surface = Reader.TopPane->surface;
+    ClearDrawnTexts(surface);
+    Headless().dialogScript = [ok](WindowHandle dialog) {
+      const WindowHandle sizes = GetDialogItem(dialog, 1006);
+      const std::vector<std::u16string>& entries = HeadlessWindowOf(sizes).items;
+      const auto at = std::find(entries.begin(), entries.end(), u"20");
+      ASSERT_NE(at, entries.end());
+      HeadlessSelect(sizes, static_cast<int32_t>(at - entries.begin()));
+      SendNotice(dialog, kNoticeCommand, ok ? kIdOk : kIdCancel, 0);
+    };
+    Command(kCommandFont);
+    Headless().dialogScript = nullptr;
+    EXPECT_EQ(Reader.FontSpec.FontSize, ok ? 20 : 0);
+    int32_t top = 0, bottom = 0;
+    for (const DrawnText& t : DrawnTexts(surface)) {
+      // Size 20: plain text 20 high, the large style 25, the small one 15.
+      EXPECT_TRUE(t.height == 20 || t.height == 25 || t.height == 15) << t.height;
+      const TextPane* p = Reader.TopPane;
+      const TextPane* q = Reader.BottomPane;
+      top += t.y >= p->y && t.y < p->y + p->height ? 1 : 0;
+      bottom += t.y >= q->y && t.y < q->y + q->height ? 1 : 0;
+    }
+    EXPECT_EQ(top > 0, ok);
+    EXPECT_EQ(bottom > 0, ok);
+    // The panes keep their places in their articles.
+    EXPECT_EQ(Reader.TopPane->topLine, 20);
+    EXPECT_EQ(Reader.BottomPane->topLine, 7);
   }
 }
 
