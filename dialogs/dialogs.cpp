@@ -98,9 +98,10 @@ void ReleaseFacePool() {
 
 // Copies a name into a fixed field, cut to fit, terminated.
 void CopyName(std::u16string_view name, char16_t (&field)[kFaceNameLength]) {
+  // One loop over the field rather than copy_n and fill: GCC 12 at -O3
+  // wrongly warns (-Warray-bounds) that copy_n reads past a short literal.
   const size_t n = std::min(name.size(), size_t{kFaceNameLength - 1});
-  std::copy_n(name.begin(), n, field);
-  std::fill(field + n, field + kFaceNameLength, u'\0');
+  for (size_t i = 0; i < kFaceNameLength; ++i) field[i] = i < n ? name[i] : u'\0';
 }
 
 void DeletePreviewFont() {
