@@ -185,6 +185,10 @@ const StoredValueCase kStoredValueCases[] = {
      false, std::nullopt, true, Articles{9}, {9, 0, 0, 0}},
     {"NoValue", std::nullopt, 9,
      false, std::nullopt, true, Articles{9}, {9, 0, 0, 0}},
+    // A number stored twice (no list the command builds holds one) goes
+    // out whole; the chapter's two entries in a row show as one.
+    {"ANumberStoredTwiceIsRemovedWhole", Bytes{35, 0, 35, 0, 7, 0}, 35,
+     true, Articles{35, 7}, false, Articles{7}, {7, 0, 0, 0}},
     // An even article has no entry: the chapter is its heading alone, and
     // the number stays.
     {"ANumberWithoutAnEntryStays", Bytes{36, 0, 35, 0}, 35,
