@@ -1,6 +1,8 @@
 // The bookmark list: loading, saving, the query and the toggle.
 #include "bookmarks/bookmarks.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -13,13 +15,18 @@
 uint16_t* BookmarkListFrom(const uint8_t* bytes, uint32_t length, uint16_t* count) {
   // The list is walked up to its first 0, so it is copied with a 0 after the
   // last whole number: a value that lacks one, or has an odd length, still
-  // ends inside its block.
-  const uint32_t numbers = length / 2;
+  // ends inside its block. The count is the numbers before that first 0, so
+  // that adding, removing, saving, the check mark and the chooser's chapter
+  // all see the same list whatever the value's length says. A count is 16
+  // bits: numbers past the 65,535th are not read.
+  const uint32_t numbers = std::min<uint32_t>(length / 2, UINT16_MAX);
   auto* list = static_cast<uint16_t*>(CheckedAlloc((size_t{numbers} + 1) * 2));
   if (!list) return nullptr;
   for (uint32_t i = 0; i < numbers; ++i) list[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
   list[numbers] = 0;
-  *count = static_cast<uint16_t>(numbers > 0 ? numbers - 1 : 0);
+  uint32_t before = 0;
+  while (list[before] != 0) ++before;
+  *count = static_cast<uint16_t>(before);
   return list;
 }
 
@@ -65,6 +72,7 @@ int IsBookmarked() {
 
 void AddBookmark() {
   if (IsBookmarked()) return;
+  if (Reader.BookmarkCount == UINT16_MAX) return;  // no count for one more
   auto* list = static_cast<uint16_t*>(PlatformAllocate((size_t{Reader.BookmarkCount} + 2) * 2));
   if (!list) return;
   if (Reader.BookmarkList) {

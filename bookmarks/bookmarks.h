@@ -8,7 +8,8 @@
 #include "content/article.h"
 
 // The list of a stored value of length bytes, with a 0 after its last whole
-// number, and its count (length / 2 less 1); nothing without memory.
+// number, and its count: the numbers before its first 0. Nothing without
+// memory.
 uint16_t* BookmarkListFrom(const uint8_t* bytes, uint32_t length, uint16_t* count);
 
 // Reads the stored list at start. A value of odd length or without its

@@ -1,7 +1,8 @@
 // Arbitrary stored bookmark values and index data: the list read from the
 // value, the bookmarks chapter built from it and joined to the index, and
-// the outline laid out. No read outside either input, no leak, and the
-// chapter is exactly as long as its measuring said.
+// the outline laid out. No read outside either input, no leak, the count
+// always the numbers before the list's 0, and the chapter exactly as long
+// as its measuring said.
 //
 // Input: the length of the stored value (one byte), the value, then the
 // index data.
@@ -33,6 +34,12 @@ ArticleBuffer Block(const uint8_t* bytes, size_t size) {
   return block;
 }
 
+uint32_t NumbersBeforeZero(const uint16_t* list) {
+  uint32_t n = 0;
+  while (list[n] != 0) ++n;
+  return n;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -45,6 +52,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Reader.BookmarkList = BookmarkListFrom(value, static_cast<uint32_t>(valueLength), &Reader.BookmarkCount);
   Check(Reader.BookmarkList != nullptr);
+  Check(Reader.BookmarkCount == NumbersBeforeZero(Reader.BookmarkList));
+
+  // Adding and taking out a page keeps the count on the numbers before the 0
+  // and leaves the list as it was.
+  const uint16_t count = Reader.BookmarkCount;
+  for (const uint16_t page : {uint16_t{35}, Reader.BookmarkList[0]}) {
+    if (page == 0) continue;
+    Reader.Lesson = page;
+    const int was = IsBookmarked();
+    AddBookmark();
+    Check(IsBookmarked() == 1 && Reader.BookmarkCount == NumbersBeforeZero(Reader.BookmarkList));
+    if (!was) {
+      RemoveBookmark();
+      Check(IsBookmarked() == 0 && Reader.BookmarkCount == count &&
+            Reader.BookmarkCount == NumbersBeforeZero(Reader.BookmarkList));
+    }
+  }
 
   ArticleBuffer indexData = Block(index, indexLength);
   const uint32_t measured = BuildBookmarkChapter(&indexData, nullptr);

@@ -1,9 +1,12 @@
 // Bookmarks: the list as "&Bookmark" builds it, its question and its answers,
 // what is stored, and the bookmarks chapter put in front of the index.
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "bookmarks/bookmarks.h"
+#include "chooser/chooser.h"
 #include "chooser/outline.h"
 #include "platform/memory.h"
 #include "reader_fixture.h"
@@ -20,6 +23,26 @@ class Bookmarks : public ReaderTest {
     std::vector<uint16_t> list;
     for (const uint16_t* a = Reader.BookmarkList; a && *a; ++a) list.push_back(*a);
     return list;
+  }
+  // The articles of the bookmarks chapter as the chooser shows it, in order;
+  // nothing when the outline does not start with the chapter.
+  std::optional<std::vector<uint16_t>> ChapterInChooser() {
+    std::optional<std::vector<uint16_t>> chapter;
+    Headless().dialogScript = [&chapter](WindowHandle) {
+      const OutlineView* view = ::Chooser.view;
+      if (!view || view->lineCount == 0 || view->lines[0].id != 0x8877) return;
+      chapter.emplace();
+      for (uint32_t i = 1; i < view->lineCount && !(view->lines[i].id & kIndexHeading); ++i) {
+        const OutlineLine& line = view->lines[i];
+        EXPECT_TRUE(line.flags & kOutlineShown) << "a bookmark hidden: " << (line.id & kIndexNumberMask);
+        if (chapter->empty() || chapter->back() != (line.id & kIndexNumberMask)) {
+          chapter->push_back(line.id & kIndexNumberMask);
+        }
+      }
+    };
+    Command(kCommandIndex);
+    Headless().dialogScript = nullptr;
+    return chapter;
   }
   // The record of the index whose id is id, whole; empty when there is none.
   static Bytes IndexRecordOf(uint16_t id) {
@@ -84,7 +107,7 @@ TEST_F(Bookmarks, TheQuestionDecidesAndCancelSilencesItForTheRun) {
 }
 
 // Stored values as read: the numbers up to the first 0 (or the value's end),
-// and the count its length gives.
+// and a count of just those numbers.
 TEST(BookmarkValues, AreReadUpToTheirFirstZeroAndNeverPastTheirEnd) {
   struct Case {
     std::vector<uint8_t> value;
@@ -94,9 +117,13 @@ TEST(BookmarkValues, AreReadUpToTheirFirstZeroAndNeverPastTheirEnd) {
   const Case cases[] = {
       {{35, 0, 0, 0}, {35}, 1},
       {{35, 0, 7, 0, 0, 0}, {35, 7}, 2},
-      {{35, 0, 7}, {35}, 0},          // an odd length: the last byte is no number
-      {{35, 0, 7, 0}, {35, 7}, 1},    // no closing 0: the copy has one
-      {{0, 0, 35, 0, 0, 0}, {}, 2},   // the first 0 ends the list
+      {{35, 0, 7}, {35}, 1},          // an odd length: the last byte is no number
+      {{35, 0, 7, 0}, {35, 7}, 2},    // no closing 0: the copy has one
+      {{0, 0, 35, 0, 0, 0}, {}, 0},   // the first 0 ends the list
+      {{35, 0, 0, 0, 7, 0, 0, 0}, {35}, 1},
+      {{35, 0, 7, 0, 0, 0, 0, 0}, {35, 7}, 2},
+      {{0x9F, 0x01, 0x00, 0x01}, {415, 256}, 2},  // both bytes of a number count
+      {{7}, {}, 0},
       {{}, {}, 0},
   };
   for (const Case& c : cases) {
@@ -109,6 +136,120 @@ TEST(BookmarkValues, AreReadUpToTheirFirstZeroAndNeverPastTheirEnd) {
     EXPECT_EQ(count, c.count);
     PlatformFree(list);
   }
+}
+
+// Whatever the stored value looks like, the bookmarks are the numbers before
+// its first 0 (or its end), and the check mark, the chapter in the chooser,
+// "&Bookmark" and the value saved at exit all agree on them.
+struct StoredValueCase {
+  const char* name;
+  std::optional<std::vector<uint8_t>> value;  // nothing: no value stored
+  uint16_t page;
+  bool checked;                                   // at start
+  std::optional<std::vector<uint16_t>> chapter;   // at start; nothing: no chapter
+  bool checkedAfter;                              // after "&Bookmark" (Yes to the question)
+  std::optional<std::vector<uint16_t>> chapterAfter;
+  std::vector<uint8_t> saved;                     // at exit
+};
+
+void PrintTo(const StoredValueCase& c, std::ostream* os) { *os << c.name; }
+
+using Articles = std::vector<uint16_t>;
+
+const StoredValueCase kStoredValueCases[] = {
+    {"WithItsZeroAddsAtTheEnd", Bytes{35, 0, 7, 0, 0, 0}, 9,
+     false, Articles{35, 7}, true, Articles{35, 7, 9}, {35, 0, 7, 0, 9, 0, 0, 0}},
+    {"WithoutItsZeroAddsAtTheEnd", Bytes{35, 0, 7, 0}, 9,
+     false, Articles{35, 7}, true, Articles{35, 7, 9}, {35, 0, 7, 0, 9, 0, 0, 0}},
+    {"WithoutItsZeroRemovesTheLast", Bytes{35, 0, 7, 0}, 7,
+     true, Articles{35, 7}, false, Articles{35}, {35, 0, 0, 0}},
+    {"WithoutItsZeroRemovesTheFirst", Bytes{35, 0, 7, 0}, 35,
+     true, Articles{35, 7}, false, Articles{7}, {7, 0, 0, 0}},
+    {"TheOnlyOneWithoutItsZeroRemoved", Bytes{35, 0}, 35,
+     true, Articles{35}, false, std::nullopt, {0, 0}},
+    {"AnEarlyZeroEndsTheList", Bytes{35, 0, 0, 0, 7, 0, 0, 0}, 9,
+     false, Articles{35}, true, Articles{35, 9}, {35, 0, 9, 0, 0, 0}},
+    {"ANumberPastAnEarlyZeroIsNoBookmark", Bytes{35, 0, 0, 0, 7, 0}, 7,
+     false, Articles{35}, true, Articles{35, 7}, {35, 0, 7, 0, 0, 0}},
+    {"AZeroFirstIsAnEmptyList", Bytes{0, 0, 35, 0, 0, 0}, 35,
+     false, std::nullopt, true, Articles{35}, {35, 0, 0, 0}},
+    {"AnOddLengthDropsTheLastByte", Bytes{35, 0, 7}, 9,
+     false, Articles{35}, true, Articles{35, 9}, {35, 0, 9, 0, 0, 0}},
+    {"AnOddLengthsOnlyBookmarkRemoved", Bytes{35, 0, 7}, 35,
+     true, Articles{35}, false, std::nullopt, {0, 0}},
+    {"OneByteIsNoList", Bytes{7}, 9,
+     false, std::nullopt, true, Articles{9}, {9, 0, 0, 0}},
+    {"AnEmptyValue", Bytes{}, 9,
+     false, std::nullopt, true, Articles{9}, {9, 0, 0, 0}},
+    {"TwoZeroBytes", Bytes{0, 0}, 9,
+     false, std::nullopt, true, Articles{9}, {9, 0, 0, 0}},
+    {"NoValue", std::nullopt, 9,
+     false, std::nullopt, true, Articles{9}, {9, 0, 0, 0}},
+    // A number stored twice (no list the command builds holds one) goes
+    // out whole; the chapter's two entries in a row show as one.
+    {"ANumberStoredTwiceIsRemovedWhole", Bytes{35, 0, 35, 0, 7, 0}, 35,
+     true, Articles{35, 7}, false, Articles{7}, {7, 0, 0, 0}},
+    // An even article has no entry: the chapter is its heading alone, and
+    // the number stays.
+    {"ANumberWithoutAnEntryStays", Bytes{36, 0, 35, 0}, 35,
+     true, Articles{35}, false, Articles{}, {36, 0, 0, 0}},
+};
+
+class BookmarkStoredValue : public Bookmarks, public testing::WithParamInterface<StoredValueCase> {};
+
+TEST_P(BookmarkStoredValue, CheckMarkChapterAndSavedListAgree) {
+  const StoredValueCase& c = GetParam();
+  if (c.value) Store(kProgramKey, u"Bookmarks", kRegistryBinary, *c.value);
+  StoreNumber(u"Lesson", c.page);
+  ASSERT_NE(Start(), nullptr);
+  ASSERT_EQ(Reader.Lesson, c.page);
+  EXPECT_EQ(Checked(), c.checked);
+  EXPECT_EQ(ChapterInChooser(), c.chapter);
+
+  Headless().messageBoxAnswers = {kIdYes};
+  Command(kCommandBookmark);
+  EXPECT_EQ(Headless().messageBoxes.size(), c.checked ? 1u : 0u);  // asked only to remove
+  EXPECT_EQ(Checked(), c.checkedAfter);
+  EXPECT_EQ(ChapterInChooser(), c.chapterAfter);
+  EXPECT_EQ(Reader.Lesson, c.page);  // the chooser was left with Cancel
+
+  EXPECT_EQ(Exit(), 0);
+  EXPECT_EQ(Stored(u"Bookmarks"), c.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bookmarks, BookmarkStoredValue, testing::ValuesIn(kStoredValueCases),
+                         [](const testing::TestParamInfo<StoredValueCase>& i) { return std::string(i.param.name); });
+
+// Every press on the same page toggles: a stored value with an early 0 never
+// gains a copy of the page that does not show.
+TEST_F(Bookmarks, PressingAgainAndAgainTogglesOnAValueWithAnEarlyZero) {
+  Store(kProgramKey, u"Bookmarks", kRegistryBinary, {35, 0, 0, 0, 7, 0});
+  StoreNumber(u"Lesson", 9);
+  ASSERT_NE(Start(), nullptr);
+  Headless().messageBoxAnswers = {kIdYes, kIdYes};
+  for (const bool checked : {true, false, true, false, true}) {
+    Command(kCommandBookmark);
+    EXPECT_EQ(Checked(), checked);
+    EXPECT_EQ(ChapterInChooser(), checked ? Articles({35, 9}) : Articles({35}));
+  }
+  EXPECT_EQ(Exit(), 0);
+  EXPECT_EQ(Stored(u"Bookmarks"), (Bytes{35, 0, 9, 0, 0, 0}));
+}
+
+// A count is 16 bits: a value of more numbers keeps the first 65,535 as
+// they were, and there is no room to add one more.
+TEST_F(Bookmarks, AValueOfMoreNumbersThanACountHoldsIsKeptAsFarAsItGoes) {
+  Bytes value;
+  for (uint32_t i = 0; i < 70000; ++i) value.insert(value.end(), {static_cast<uint8_t>(i % 2 ? 35 : 7), 0});
+  Store(kProgramKey, u"Bookmarks", kRegistryBinary, value);
+  StoreNumber(u"Lesson", 9);
+  ASSERT_NE(Start(), nullptr);
+  Command(kCommandBookmark);
+  EXPECT_FALSE(Checked());
+  EXPECT_EQ(Exit(), 0);
+  Bytes kept(value.begin(), value.begin() + 2 * 65535);
+  kept.insert(kept.end(), {0, 0});
+  EXPECT_EQ(Stored(u"Bookmarks"), kept);
 }
 
 TEST_F(Bookmarks, ChapterHoldsTheEntriesOfTheIndexInTheOrderAdded) {
@@ -138,8 +279,8 @@ TEST_F(Bookmarks, ChapterHoldsTheEntriesOfTheIndexInTheOrderAdded) {
   EXPECT_EQ(std::memcmp(outline.bytes.get() + chapter, index.bytes.get(), index.size), 0);
 
   EXPECT_EQ(Exit(), 0);
-  // Written back as read: the count (length / 2 less 1) and the number after it.
-  EXPECT_EQ(Stored(u"Bookmarks"), (Bytes{35, 0, 36, 0, 7, 0}));
+  // Written back whole, with the closing 0 it lacked.
+  EXPECT_EQ(Stored(u"Bookmarks"), (Bytes{35, 0, 36, 0, 7, 0, 0, 0}));
 }
 
 TEST_F(Bookmarks, NoListNoIndexOrNoMemoryGivesTheIndexOrTheHeadingAlone) {

@@ -171,6 +171,17 @@ class OutlineTest : public testing::Test {
     return i;
   }
 
+  // The text of the first record of the view's data with that id.
+  std::string RecordText(uint16_t id) const {
+    const uint8_t* bytes = view->data.bytes.get();
+    for (uint32_t at = 0; at + 5 <= view->data.size && bytes[at + 2] != 0;) {
+      const std::string text(reinterpret_cast<const char*>(bytes + at + 4));
+      if ((bytes[at] | bytes[at + 1] << 8) == id) return text;
+      at += static_cast<uint32_t>(text.size()) + 5;
+    }
+    return {};
+  }
+
   std::vector<uint16_t> ShownIds() const {
     std::vector<uint16_t> ids;
     for (uint32_t i = 0; i < view->lineCount; ++i) {
@@ -735,6 +746,23 @@ TEST_P(OutlineHit, Answers) {
 INSTANTIATE_TEST_SUITE_P(Outline, OutlineHit, testing::ValuesIn(kHitCases),
                          [](const testing::TestParamInfo<HitCase>& i) { return std::string(i.param.name); });
 
+// A view just as tall as its two lines, the first as wide as the view: the
+// left edge and the bottom edge belong to the view and to the lines there.
+TEST_F(OutlineTest, HitTestingAViewFilledToItsEdges) {
+  ASSERT_EQ(LayOut(MakeOutline({{0x4000 + 35, 0x81, 0, "aaaaaaaaaaaaaaaaaaaa"}, {0x4000 + 37, 0x81, 0, "ab"}}), 200, 40,
+                   10, 5),
+            kOutlineOk);
+  ASSERT_EQ(Line(0).x, 10);
+  const struct {
+    int32_t x, y, result;
+  } taps[] = {
+      {10, 10, 35}, {9, 10, 0},                   // the left edge
+      {200, 44, 37}, {200, 45, 37}, {200, 46, 0},  // the bottom edge
+      {190, 25, 35}, {190, 26, 37},
+  };
+  for (const auto& t : taps) EXPECT_EQ(HitTestOutline(view, t.x, t.y), t.result) << t.x << "," << t.y;
+}
+
 TEST_F(OutlineTest, HitTestingWithoutAViewOrDataGivesNothing) {
   EXPECT_EQ(HitTestOutline(nullptr, 0, 0), 0);
   MakeView(100, 100);
@@ -750,7 +778,8 @@ TEST_F(OutlineTest, ScrollsWithinZeroAndTheLargestTopLine) {
     int32_t delta;
     int result;
     uint16_t topLine;
-  } steps[] = {{3, 0, 3}, {100, 0, 7}, {1, 1, 7}, {-2, 0, 5}, {-100, 0, 0}, {-1, 1, 0}, {0, 1, 0}};
+  } steps[] = {{3, 0, 3}, {100, 0, 7}, {1, 1, 7}, {-2, 0, 5}, {2, 0, 7}, {-7, 0, 0}, {-1, 1, 0}, {0, 1, 0},
+                {7, 0, 7}, {-100, 0, 0}};
   for (const auto& s : steps) {
     SCOPED_TRACE(s.delta);
     ClearDrawnTexts(surface);
@@ -758,6 +787,8 @@ TEST_F(OutlineTest, ScrollsWithinZeroAndTheLargestTopLine) {
     EXPECT_EQ(view->topLine, s.topLine);
     if (s.result == 0) {
       ASSERT_FALSE(DrawnTexts(surface).empty());
+      // The heading numbered by the top line is drawn at the view's top.
+      EXPECT_EQ(Letters(DrawnTexts(surface)[0].text), RecordText(HeadingId(s.topLine)));
       EXPECT_EQ(DrawnTexts(surface)[0].y, 0);
       EXPECT_EQ(view->drawnLines, 4);
     } else {
@@ -778,6 +809,8 @@ void PrintTo(const MaxTopCase& c, std::ostream* os) { *os << c.name; }
 
 const MaxTopCase kMaxTopCases[] = {
     {"AllFit", {0x81, 0x81}, 100, 0},
+    {"AllFitExactly", {0x81, 0x81}, 40, 0},
+    {"OnePixelShort", {0x81, 0x81}, 39, 1},
     {"ShownLinesThatFitFromTheBottom", {0x81, 0x81, 0x81, 0x81}, 50, 2},
     {"HiddenLinesTakeNoRoom", {0x81, 0x81, 0x01, 0x01, 0x81}, 40, 1},
     {"AHiddenLineTallerThanTheRoomStops", {0x81, 0x81, 0x05, 0x83}, 30, 2},
@@ -865,6 +898,16 @@ TEST_F(OutlineTest, DrawsARecordOfTwoLinesWithOneGlyph) {
   EXPECT_EQ(d[1].y, 20);
   EXPECT_TRUE(GlyphAt(15 + 65 + 4, 5, kGlyphColours[2]));
   EXPECT_EQ(GetPixel(surface, 50 + 30 + 4, 25), kWhite);
+
+  // Scrolled by one line, the record's second line is at the top and has
+  // the glyph beside it.
+  view->topLine = 1;
+  ClearDrawnTexts(surface);
+  ASSERT_EQ(DrawOutline(view, true), kOutlineOk);
+  ASSERT_EQ(DrawnTexts(surface).size(), 1u);
+  EXPECT_EQ(Letters(DrawnTexts(surface)[0].text), "abc");
+  EXPECT_EQ(DrawnTexts(surface)[0].y, 0);
+  EXPECT_TRUE(GlyphAt(50 + 30 + 4, 5, kGlyphColours[2]));
 }
 
 struct GlyphCase {
@@ -930,7 +973,25 @@ TEST_F(OutlineTest, DrawingStopsAtTheFirstLineThatDoesNotFit) {
 
 TEST_F(OutlineTest, ATopLineBeyondTheShownLinesFallsBackToTheLargest) {
   LayOutIndex(100);
+  // Only a top line above the shown lines falls back: one equal to them
+  // stays, past every line, and draws nothing.
+  const struct {
+    uint16_t topLine;
+    uint16_t kept;
+    size_t drawn;
+  } limits[] = {{kHeadings + 1, kHeadings - 4, 4}, {kHeadings, kHeadings, 0}, {kHeadings - 1, kHeadings - 1, 1}};
+  for (const auto& l : limits) {
+    SCOPED_TRACE(l.topLine);
+    view->topLine = l.topLine;
+    ClearDrawnTexts(surface);
+    ASSERT_EQ(DrawOutline(view, true), kOutlineOk);
+    EXPECT_EQ(view->topLine, l.kept);
+    EXPECT_EQ(DrawnTexts(surface).size(), l.drawn);
+    EXPECT_EQ(view->drawnLines, static_cast<int32_t>(l.drawn));
+  }
+
   view->topLine = 50;
+  ClearDrawnTexts(surface);
   ASSERT_EQ(DrawOutline(view, false), kOutlineOk);
   EXPECT_EQ(view->topLine, kHeadings - 4);
   ASSERT_EQ(DrawnTexts(surface).size(), 4u);
