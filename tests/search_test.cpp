@@ -83,8 +83,14 @@ std::ostream& operator<<(std::ostream& out, const Place& p) {
 // the records in article order, each from its last stored byte down, every
 // hit wholly below the one before it. Written with the plain matcher.
 std::vector<Place> HitsOf(int32_t n, const Word& pattern) {
+  // The volume is unpacked once for all the tests.
+  static const std::vector<ArticleBuffer> volume = [] {
+    std::vector<ArticleBuffer> all;
+    for (int32_t i = 1; i <= kArticleCount; ++i) all.push_back(LoadArticle(i, nullptr));
+    return all;
+  }();
   std::vector<Place> hits;
-  const ArticleBuffer a = LoadArticle(n, nullptr);
+  const ArticleBuffer& a = volume[static_cast<size_t>(n - 1)];
   if (!a) return hits;
   const auto* key = reinterpret_cast<const uint8_t*>(pattern.data());
   TextRecord r;
@@ -112,6 +118,30 @@ std::vector<Place> HitsFrom(int32_t from, const Word& pattern) {
     hits.insert(hits.end(), more.begin(), more.end());
   }
   return hits;
+}
+
+// A word of article `in` (four bytes or more, as stored) whose hits in the
+// articles of the volume, article by article, suit `fits`.
+std::optional<Word> WordWhere(int32_t in, const std::function<bool(const std::vector<size_t>&)>& fits) {
+  const ArticleBuffer a = LoadArticle(in, nullptr);
+  TextRecord record;
+  for (size_t at = 0; ReadRecord(a.records(), at, &record); at = NextRecordOffset(record)) {
+    const std::string line(reinterpret_cast<const char*>(&a.bytes[record.text]), record.textLength);
+    for (size_t start = 0, end = 0; start < line.size(); start = end + 1) {
+      end = std::min(line.find(' ', start), line.size());
+      const Word word = line.substr(start, end - start);
+      if (word.size() < 4 || word.size() > 12) continue;
+      std::vector<size_t> counts(kArticleCount + 1);  // by article number; [0] stays 0
+      for (int32_t n = 1; n <= kArticleCount; ++n) counts[static_cast<size_t>(n)] = HitsOf(n, word).size();
+      if (fits(counts)) return word;
+    }
+  }
+  return std::nullopt;
+}
+
+// How many articles hold a hit, from WordWhere's counts.
+int64_t ArticlesHolding(const std::vector<size_t>& counts) {
+  return std::count_if(counts.begin(), counts.end(), [](size_t c) { return c > 0; });
 }
 
 TextPane* ActingPane() { return Reader.FocusedPane ? Reader.FocusedPane : Reader.TopPane; }
@@ -224,29 +254,57 @@ TEST_F(Search, AHitInTheCommentaryShownLeavesThePageAlone) {
 }
 
 TEST_F(Search, TheWalkWrapsAfterTheLastArticle) {
-  const std::optional<Word> word = WordOf(1, None(), {413, 414});
+  // A word of the last commentary and of page 1, not of page 413: from page
+  // 413 the walk meets article 414 before it wraps to 1, and passes it over
+  // when the commentary is hidden.
+  const std::optional<Word> word =
+      WordWhere(414, [](const std::vector<size_t>& n) { return n[1] > 0 && n[413] == 0 && n[414] > 0; });
   ASSERT_TRUE(word);
+  const std::vector<Place> last = HitsOf(414, *word);
   StartOn(413);
+  SetPattern(*word);
+  for (const Place& hit : last) {
+    ASSERT_EQ(SearchAgain(window_), 1);
+    EXPECT_EQ(Shown(), hit);
+    EXPECT_EQ(Reader.FocusedPane, Reader.BottomPane);
+  }
+  ASSERT_EQ(SearchAgain(window_), 1);
+  EXPECT_EQ(Shown(), HitsOf(1, *word)[0]);
+  EXPECT_EQ(Reader.FocusedPane, Reader.TopPane);
+
+  TearDown();
+  SetUp();
+  StartOn(413, 1);  // the commentary hidden
   EXPECT_EQ(Again(*word), 1);
-  EXPECT_EQ(Reader.Lesson, 1);
+  EXPECT_EQ(Shown(), HitsOf(1, *word)[0]);
 }
 
 TEST_F(Search, TheStartArticleComesLastAndNothingFoundSaysSo) {
-  // A word of page 3 and of no other article: with no highlight and the
-  // view at its last top line, page 3 is searched last, from its start.
-  std::optional<Word> word;
-  {
-    const ArticleBuffer three = LoadArticle(3, nullptr);
-    ASSERT_TRUE(three);
+  // With no highlight and the view at its last top line, page 3 is searched
+  // last, from its start: a word of page 3 that other articles hold too is
+  // found in the next of those first, and a word that only page 3 holds,
+  // twice or more, at its first hit after the walk has been through the rest.
+  const std::optional<Word> shared = WordWhere(3, [](const std::vector<size_t>& n) {
+    return n[3] > 0 && ArticlesHolding(n) > 1;
+  });
+  const std::optional<Word> only = WordWhere(3, [](const std::vector<size_t>& n) {
+    return n[3] >= 2 && ArticlesHolding(n) == 1;
+  });
+  ASSERT_TRUE(shared);
+  ASSERT_TRUE(only);
+  const std::vector<Place> after = HitsFrom(4, *shared);
+  ASSERT_NE(after[0].article, 3);
+  for (const Word& word : {*shared, *only}) {
+    TearDown();
+    SetUp();
+    StartOn(3);
+    Reader.TopPane->topLine = Reader.TopPane->maxTopLine;
+    ASSERT_GT(Reader.TopPane->maxTopLine, 0);
+    EXPECT_EQ(SearchStartOffset(), 0xFFFF);
+    EXPECT_EQ(Again(word), 1);
+    EXPECT_EQ(Shown(), word == *shared ? after[0] : HitsOf(3, word)[0]) << word;
+    EXPECT_TRUE(Headless().messageBoxes.empty());
   }
-  word = WordOf(3, None(), {4, 5, 6, 7, 8});
-  ASSERT_TRUE(word);
-  StartOn(3);
-  Reader.TopPane->topLine = Reader.TopPane->maxTopLine;
-  EXPECT_EQ(SearchStartOffset(), 0xFFFF);
-  EXPECT_EQ(Again(*word), 1);
-  EXPECT_EQ(Reader.FocusedPane, Reader.TopPane);
-  EXPECT_TRUE(Headless().messageBoxes.empty());
 
   EXPECT_EQ(Again("{{{{{{"), 0);  // found nowhere
   ASSERT_EQ(Headless().messageBoxes.size(), 1u);
@@ -259,29 +317,41 @@ TEST_F(Search, TheStartArticleComesLastAndNothingFoundSaysSo) {
 }
 
 TEST_F(Search, SearchAgainStepsDownThroughTheHitsAndRestartsAtTheViewWhenScrolled) {
-  StartOn(1);
-  // A word twice or more in page 1: the hits come with falling end offsets
-  // while the view stays.
-  const std::optional<Word> word = WordOf(1, None(), None());
+  // A word four times or more in page 1: Search Again shows its hits one
+  // after the other, in reading order, while the view stays.
+  const std::optional<Word> word = WordWhere(1, [](const std::vector<size_t>& n) { return n[1] >= 4; });
   ASSERT_TRUE(word);
-  ASSERT_EQ(Again(*word), 1);
-  const uint16_t first = Reader.TopPane->highlightEnd;
-  ASSERT_EQ(Again(*word), 1);
-  if (Reader.Lesson == 1 && Reader.FocusedPane == Reader.TopPane) {
-    EXPECT_LT(Reader.TopPane->highlightEnd, first);  // further down the stored text
+  const std::vector<Place> hits = HitsOf(1, *word);
+  StartOn(1);
+  SetPattern(*word);
+  for (size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(SearchAgain(window_), 1);
+    ASSERT_EQ(Shown(), hits[i]) << "hit " << i;
   }
-  // Scrolled away (and not at the end): from the last stored byte of the top line.
-  TextPane* pane = Reader.FocusedPane ? Reader.FocusedPane : Reader.TopPane;
-  if (pane->maxTopLine > 2) {
-    ScrollPane(pane, 1, false);
-    const LineEntry* lines = pane->lines.get();
-    uint32_t unit = 0;
-    uint32_t e = 0;
-    while (lines[e].flags && unit < pane->topLine) unit += (lines[e++].flags & kFlagBlankAfter) ? 2u : 1u;
-    if (pane->highlightEnd < lines[e].offset || pane->highlightEnd > lines[e].offset + lines[e].length) {
-      EXPECT_EQ(SearchStartOffset(), lines[e].offset + lines[e].length - 1);
-    }
+  // Scrolled down from the third hit to the line after the fourth's, above
+  // the last top line: the search goes on from the last stored byte of the
+  // line at the top, and the fourth hit is passed over.
+  TextPane* pane = Reader.TopPane;
+  ASSERT_EQ(ActingPane(), pane);
+  uint16_t units = 0;
+  int32_t row = 0;
+  for (; row < pane->lineCount; ++row) {
+    const LineEntry& line = pane->lines[static_cast<size_t>(row)];
+    units = static_cast<uint16_t>(units + ((line.flags & kFlagBlankAfter) ? 2 : 1));
+    if (line.offset <= hits[3].end - 1 && hits[3].end - 1 < line.offset + line.length) break;
   }
+  ASSERT_LT(row + 1, pane->lineCount);
+  ASSERT_GT(units, pane->topLine);
+  ASSERT_LT(units, pane->maxTopLine);
+  ScrollPane(pane, units - pane->topLine, false);
+  ASSERT_EQ(pane->topLine, units);
+  const LineEntry& top = pane->lines[static_cast<size_t>(row + 1)];
+  const std::span<const uint8_t> pattern(reinterpret_cast<const uint8_t*>(word->data()), word->size());
+  const reference::Hit next = reference::FindInArticle(pane->article.records(), pattern, top.offset + top.length - 1);
+  const Place expected = next.end != 0 ? Place{1, next.end - next.length + 1, next.end + 1} : HitsFrom(2, *word)[0];
+  ASSERT_NE(expected, hits[3]);
+  ASSERT_EQ(SearchAgain(window_), 1);
+  EXPECT_EQ(Shown(), expected);
 }
 
 // Search Again pressed over and over from page 1 steps through every hit of
