@@ -354,6 +354,35 @@ TEST_F(Search, SearchAgainStepsDownThroughTheHitsAndRestartsAtTheViewWhenScrolle
   EXPECT_EQ(Shown(), expected);
 }
 
+// Enter is Search Again: without a pattern it leaves everything the user
+// sees as it was, with one it shows the next hit.
+TEST_F(Search, EnterWithoutAPatternDoesNothingAndWithOneShowsTheNextHit) {
+  StoreNumber(u"LastPosition", 5);
+  StartOn(3);
+  HeadlessPaint(window_);
+  TextPane* pane = Reader.TopPane;
+  ASSERT_EQ(pane->topLine, 5);
+  SetPattern("");
+  ClearDrawnTexts(pane->surface);
+  Key(kKeyReturn);
+  EXPECT_TRUE(Headless().messageBoxes.empty());
+  EXPECT_TRUE(DrawnTexts(pane->surface).empty()) << "something was drawn";
+  EXPECT_EQ(Reader.Lesson, 3);
+  EXPECT_EQ(pane->topLine, 5);
+  EXPECT_EQ(pane->highlightStart, 0);
+  EXPECT_EQ(pane->highlightEnd, 0);
+  EXPECT_EQ(Reader.BottomPane->highlightEnd, 0);
+
+  const std::optional<Word> word = WordWhere(3, [](const std::vector<size_t>& n) { return n[3] > 0; });
+  ASSERT_TRUE(word);
+  Key(kKeyHome);
+  ASSERT_EQ(pane->topLine, 0);
+  SetPattern(*word);
+  Key(kKeyReturn);
+  EXPECT_EQ(Shown(), HitsOf(3, *word)[0]);
+  EXPECT_FALSE(DrawnTexts(pane->surface).empty());
+}
+
 // Search Again pressed over and over from page 1 steps through every hit of
 // the volume in reading order, one after the other, and comes back to the
 // first, whatever the view around a hit. Each pattern is in the table for a
@@ -668,15 +697,22 @@ TEST_F(SearchDialogTest, UnderReverseTheEditShowsThePatternReversedAndOkStoresIt
 }
 
 TEST_F(SearchDialogTest, OkWithAnEmptyEditClosesWithoutSearching) {
+  StoreNumber(u"LastPosition", 5);
   StartOn(1);
   SetPattern("abc");
   const HeadlessDialogRun run = Run([](WindowHandle dialog) {
     SetWindowText(GetDialogItem(dialog, kEdit), u"");
     SendNotice(dialog, kNoticeCommand, kIdOk, 0);
+    EXPECT_EQ(Headless().dialogRuns.back().ended, std::optional<intptr_t>(kIdOk));  // closed by the OK itself
   });
   EXPECT_EQ(run.result, kIdOk);
   EXPECT_EQ(Reader.SearchString[0], 0);
   EXPECT_TRUE(Headless().messageBoxes.empty());
+  // No search: the page, its view and the panes' highlights stay.
+  EXPECT_EQ(Reader.Lesson, 1);
+  EXPECT_EQ(Reader.TopPane->topLine, 5);
+  EXPECT_EQ(Reader.TopPane->highlightEnd, 0);
+  EXPECT_EQ(Reader.BottomPane->highlightEnd, 0);
 }
 
 TEST_F(SearchDialogTest, OkWithAHitShowsItAndCloses) {
