@@ -607,6 +607,8 @@ TEST_F(SearchDialogTest, WhatATapTypes) {
       {0, 50, Letter('{')},     // the left-most key of the bottom row: position 27
       {8 * 17, 30, Letter('j')},  // the middle row's right-most key: position 10
       {153, 60, Letter('s')},   // the right edge line, with the key beside it: position 19
+      {0, 24, Letter('i')},  {0, 25, Letter('r')},   // the first row's last line, the second's first: 9, 18
+      {16, 0, Letter('i')},  {17, 0, Letter('h')},   // a column's last pixel, the next one's first: 9, 8
       {34, 75, u' '},  {118, 94, u' '},  // the space bar's band
       {33, 80, std::nullopt}, {119, 80, std::nullopt},  // beside the space bar
       {-1, 10, std::nullopt}, {10, -1, std::nullopt}, {154, 10, std::nullopt}, {10, 95, std::nullopt},
