@@ -97,10 +97,12 @@ uint16_t SearchStartOffset() {
     // The hit begins the top line: go on from the end of the line after it,
     // when that line lies below the hit. A word broken without a space, or a
     // record stored in reading order, puts that line's end at or above the
-    // hit's first byte, from where the hit itself would be found again.
+    // hit's first byte, from where the hit itself would be found again; and
+    // after the last line, the table's terminating entry would start the
+    // article again from its beginning, where the hit may be the first.
     const LineEntry& next = lines[e + 1];
     const uint32_t nextEnd = uint32_t{next.offset} + next.length;
-    if (nextEnd < pane->highlightStart) return static_cast<uint16_t>(nextEnd);
+    if (next.flags != 0 && nextEnd < pane->highlightStart) return static_cast<uint16_t>(nextEnd);
   }
   return static_cast<uint16_t>(pane->highlightStart - 1);
 }

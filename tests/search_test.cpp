@@ -490,6 +490,24 @@ TEST(SearchStart, FollowsTheHighlightOrTheTopLine) {
     pane->highlightEnd = c.highlightEnd;
     EXPECT_EQ(SearchStartOffset(), c.expected) << c.what;
   }
+
+  // A last record stored in reading order, "gggggggggg" at 9..18, makes the
+  // rows 9..14 and 15..18; a page step leaves the last of them at the top.
+  ArticleBuffer stored = MakeArticle({{0x11, 0, "aaaa"}, {0x01, 0, "gggggggggg"}});
+  ASSERT_EQ(LayOutArticle(pane, &stored, true), 0);
+  ASSERT_EQ(pane->lineCount, 3);
+  ASSERT_EQ(std::make_pair(pane->lines[2].offset, pane->lines[2].length), std::make_pair(uint16_t{15}, uint16_t{4}));
+  ASSERT_EQ(pane->maxTopLine, 1);
+  const Case last[] = {
+      {"a hit from the first byte of the last line, inside its record: just below it", 2, 15, 16, 14},
+      {"a hit from its record's first byte, stored in reading order: the next record", 1, 9, 11, 20},
+  };
+  for (const Case& c : last) {
+    pane->topLine = c.topLine;
+    pane->highlightStart = c.highlightStart;
+    pane->highlightEnd = c.highlightEnd;
+    EXPECT_EQ(SearchStartOffset(), c.expected) << c.what;
+  }
   DestroyPane(pane);
   DestroyImageSurface(surface);
   Reader = ReaderState{};
