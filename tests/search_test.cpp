@@ -1,8 +1,10 @@
 // The search across the articles on the headless backend: the order in
 // which it walks the articles, where it continues in the shown article, what
 // it reloads and focuses, "Not Found!", and the title banner to the pixel.
-// Patterns are words taken from the sample volume itself, chosen where they
-// occur and where they do not.
+// Patterns are words taken from the volume itself, chosen where they occur
+// and where they do not, and the hits expected are found with the plain
+// reference matcher; the table that steps through every hit of the volume
+// names words of the sample volume.
 #include <algorithm>
 #include <cstring>
 #include <functional>
