@@ -6,6 +6,8 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 
 #include "content/records.h"
 #include "reader/commands.h"
@@ -48,6 +50,23 @@ void ShowHit(const Hit& hit) {
   DrawTitleBanner(pane);
 }
 
+// Where the search goes on after a highlighted hit that begins at its
+// record's first text byte: the next record's flags byte, from which that
+// record is searched in full and the hit's own record is passed over.
+// Nothing for a hit that begins higher in its record, or no highlight.
+std::optional<uint16_t> RecordAfterHit(const TextPane& pane) {
+  if (!pane.article || (pane.highlightStart == 0 && pane.highlightEnd == 0)) return std::nullopt;
+  const std::span<const uint8_t> bytes = pane.article.records();
+  TextRecord record;
+  for (size_t at = 0; ReadRecord(bytes, at, &record); at = NextRecordOffset(record)) {
+    // The first record whose text holds the hit is the one the matcher found it in.
+    if (pane.highlightStart < record.text || pane.highlightStart >= record.text + record.textLength) continue;
+    if (pane.highlightStart != record.text) return std::nullopt;
+    return static_cast<uint16_t>(std::min<size_t>(NextRecordOffset(record), UINT16_MAX));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 uint16_t SearchStartOffset() {
@@ -67,12 +86,23 @@ uint16_t SearchStartOffset() {
     // The hit was scrolled away: start from the last byte the user sees at the top.
     return static_cast<uint16_t>(topEnd - 1);
   }
-  if (pane->highlightStart == top.offset) {
-    // The walk ended on the table's terminating entry without a highlight:
-    // there is no entry after it, and the article is searched from its start.
-    if (top.flags == 0) return 0;
+  // The walk ended on the table's terminating entry without a highlight:
+  // there is no entry after it, and the article is searched from its start.
+  if (top.flags == 0 && pane->highlightStart == top.offset) return 0;
+  // A hit that begins at its record's first text byte has that record's
+  // param byte just below it, and a start there would search the whole
+  // record again, this hit included: the search goes on at the next record.
+  if (const std::optional<uint16_t> after = RecordAfterHit(*pane)) return *after;
+  if (pane->highlightStart == top.offset && top.flags != 0) {
+    // The hit begins the top line: go on from the end of the line after it,
+    // when that line lies below the hit. A word broken without a space, or a
+    // record stored in reading order, puts that line's end at or above the
+    // hit's first byte, from where the hit itself would be found again; and
+    // after the last line, the table's terminating entry would start the
+    // article again from its beginning, where the hit may be the first.
     const LineEntry& next = lines[e + 1];
-    return static_cast<uint16_t>(next.offset + next.length);
+    const uint32_t nextEnd = uint32_t{next.offset} + next.length;
+    if (next.flags != 0 && nextEnd < pane->highlightStart) return static_cast<uint16_t>(nextEnd);
   }
   return static_cast<uint16_t>(pane->highlightStart - 1);
 }

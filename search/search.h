@@ -29,8 +29,10 @@ void StorePattern(const char16_t* text);
 // 0 when the pattern is empty or nothing was found ("Not Found!").
 int SearchAgain(WindowHandle owner);
 
-// Where the search of the focused pane's article starts: below the current
-// hit, or from the last byte of the top line once the hit was scrolled away.
+// Where the search of the focused pane's article starts: just below the
+// current hit (at the next record when the hit begins at its record's first
+// text byte), or from the last byte of the top line once the hit was
+// scrolled away.
 uint16_t SearchStartOffset();
 
 // Makes the pane of the hit the focused one and brings Lesson and the other

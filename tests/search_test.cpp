@@ -1,13 +1,17 @@
 // The search across the articles on the headless backend: the order in
 // which it walks the articles, where it continues in the shown article, what
 // it reloads and focuses, "Not Found!", and the title banner to the pixel.
-// Patterns are words taken from the sample volume itself, chosen where they
-// occur and where they do not.
+// Patterns are words taken from the volume itself, chosen where they occur
+// and where they do not, and the hits expected are found with the plain
+// reference matcher; the table that steps through every hit of the volume
+// names words of the sample volume.
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <ostream>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,8 +22,11 @@
 #include "reader_fixture.h"
 #include "search/matcher.h"
 #include "search/search.h"
+#include "matcher_reference.h"
 
 namespace {
+
+constexpr bool kSampleVolume = QUENZIL_SAMPLE_VOLUME;
 
 using Word = std::string;
 
@@ -61,6 +68,129 @@ std::optional<Word> WordOf(int32_t in, std::initializer_list<int32_t> also, std:
 }
 
 std::initializer_list<int32_t> None() { return {}; }
+
+// Where a hit stands: its article and its bytes, first to one past the last.
+struct Place {
+  int32_t article;
+  int32_t first;
+  int32_t end;
+  bool operator==(const Place&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Place& p) {
+  return out << "article " << p.article << " bytes " << p.first << ".." << p.end;
+}
+
+// Every hit of the pattern in article n in the order the reader meets them:
+// the records in article order, each from its last stored byte down, every
+// hit wholly below the one before it. Written with the plain matcher.
+std::vector<Place> HitsOf(int32_t n, const Word& pattern) {
+  // The volume is unpacked once for all the tests.
+  static const std::vector<ArticleBuffer> volume = [] {
+    std::vector<ArticleBuffer> all;
+    for (int32_t i = 1; i <= kArticleCount; ++i) all.push_back(LoadArticle(i, nullptr));
+    return all;
+  }();
+  std::vector<Place> hits;
+  const ArticleBuffer& a = volume[static_cast<size_t>(n - 1)];
+  if (!a) return hits;
+  const auto* key = reinterpret_cast<const uint8_t*>(pattern.data());
+  TextRecord r;
+  for (size_t at = 0; ReadRecord(a.records(), at, &r); at = NextRecordOffset(r)) {
+    const int32_t text = r.text;
+    for (int32_t s = text + r.textLength - 1; s >= text;) {
+      int32_t length = 0;
+      const int32_t p = reference::MatchBackward(a.bytes.get(), text, key, static_cast<int32_t>(pattern.size()), s,
+                                                 &length);
+      if (p < 0) break;
+      hits.push_back({n, p - length + 1, p + 1});
+      s = p - length;
+    }
+  }
+  return hits;
+}
+
+// The hits of the volume in the order Search Again meets them from page
+// `from` (its view at the top, no hit yet), with the commentary shown: that
+// page, its commentary, the next page and so on, wrapping after the last.
+std::vector<Place> HitsFrom(int32_t from, const Word& pattern) {
+  std::vector<Place> hits;
+  for (int32_t i = 0; i < kArticleCount; ++i) {
+    const std::vector<Place> more = HitsOf((from - 1 + i) % kArticleCount + 1, pattern);
+    hits.insert(hits.end(), more.begin(), more.end());
+  }
+  return hits;
+}
+
+// A word of article `in` (four bytes or more, as stored) whose hits in the
+// articles of the volume, article by article, suit `fits`.
+std::optional<Word> WordWhere(int32_t in, const std::function<bool(const std::vector<size_t>&)>& fits) {
+  const ArticleBuffer a = LoadArticle(in, nullptr);
+  TextRecord record;
+  for (size_t at = 0; ReadRecord(a.records(), at, &record); at = NextRecordOffset(record)) {
+    const std::string line(reinterpret_cast<const char*>(&a.bytes[record.text]), record.textLength);
+    for (size_t start = 0, end = 0; start < line.size(); start = end + 1) {
+      end = std::min(line.find(' ', start), line.size());
+      const Word word = line.substr(start, end - start);
+      if (word.size() < 4 || word.size() > 12) continue;
+      std::vector<size_t> counts(kArticleCount + 1);  // by article number; [0] stays 0
+      for (int32_t n = 1; n <= kArticleCount; ++n) counts[static_cast<size_t>(n)] = HitsOf(n, word).size();
+      if (fits(counts)) return word;
+    }
+  }
+  return std::nullopt;
+}
+
+// How many articles hold a hit, from WordWhere's counts.
+int64_t ArticlesHolding(const std::vector<size_t>& counts) {
+  return std::count_if(counts.begin(), counts.end(), [](size_t c) { return c > 0; });
+}
+
+TextPane* ActingPane() { return Reader.FocusedPane ? Reader.FocusedPane : Reader.TopPane; }
+
+// The hit the reader shows: the article of the focused pane and its highlight.
+Place Shown() {
+  const TextPane* pane = ActingPane();
+  return {pane == Reader.BottomPane ? Reader.Lesson + 1 : Reader.Lesson, pane->highlightStart, pane->highlightEnd};
+}
+
+// How the shown hit stands in its pane, for the cases that decide where the
+// next search starts.
+struct HitView {
+  bool atRecordStart = false;   // the hit begins at its record's first text byte
+  bool clamped = false;         // the view is at its last top line and the hit's line is not at the top
+  bool spansTwoLines = false;   // its first and last bytes lie on different lines
+  bool endLineOnTop = false;    // the line of its last byte is the top line
+  bool oneLineRecord = false;   // its record makes one line only
+};
+
+HitView ViewOfShownHit() {
+  const TextPane* pane = ActingPane();
+  HitView view;
+  TextRecord r;
+  const std::span<const uint8_t> bytes = pane->article.records();
+  for (size_t at = 0; ReadRecord(bytes, at, &r); at = NextRecordOffset(r)) {
+    if (pane->highlightStart >= r.text && pane->highlightStart < r.text + r.textLength) break;
+  }
+  view.atRecordStart = pane->highlightStart == r.text;
+  // The rows, their first units, and the rows that hold the hit's ends.
+  int32_t top = -1, firstRow = -1, lastRow = -1, recordRows = 0;
+  uint32_t unit = 0;
+  for (int32_t i = 0; i < pane->lineCount; ++i) {
+    const LineEntry& line = pane->lines[static_cast<size_t>(i)];
+    if (top < 0 && unit >= pane->topLine) top = i;
+    unit += (line.flags & kFlagBlankAfter) ? 2u : 1u;
+    const auto holds = [&](int32_t b) { return line.offset <= b && b < line.offset + line.length; };
+    if (holds(pane->highlightStart)) firstRow = i;
+    if (holds(pane->highlightEnd - 1)) lastRow = i;
+    if (line.offset >= r.text && line.offset <= r.text + r.textLength) ++recordRows;
+  }
+  view.clamped = pane->topLine == pane->maxTopLine && lastRow != top;
+  view.spansTwoLines = firstRow != lastRow;
+  view.endLineOnTop = lastRow == top;
+  view.oneLineRecord = recordRows == 1;
+  return view;
+}
 
 class Search : public ReaderTest {
  protected:
@@ -126,29 +256,57 @@ TEST_F(Search, AHitInTheCommentaryShownLeavesThePageAlone) {
 }
 
 TEST_F(Search, TheWalkWrapsAfterTheLastArticle) {
-  const std::optional<Word> word = WordOf(1, None(), {413, 414});
+  // A word of the last commentary and of page 1, not of page 413: from page
+  // 413 the walk meets article 414 before it wraps to 1, and passes it over
+  // when the commentary is hidden.
+  const std::optional<Word> word =
+      WordWhere(414, [](const std::vector<size_t>& n) { return n[1] > 0 && n[413] == 0 && n[414] > 0; });
   ASSERT_TRUE(word);
+  const std::vector<Place> last = HitsOf(414, *word);
   StartOn(413);
+  SetPattern(*word);
+  for (const Place& hit : last) {
+    ASSERT_EQ(SearchAgain(window_), 1);
+    EXPECT_EQ(Shown(), hit);
+    EXPECT_EQ(Reader.FocusedPane, Reader.BottomPane);
+  }
+  ASSERT_EQ(SearchAgain(window_), 1);
+  EXPECT_EQ(Shown(), HitsOf(1, *word)[0]);
+  EXPECT_EQ(Reader.FocusedPane, Reader.TopPane);
+
+  TearDown();
+  SetUp();
+  StartOn(413, 1);  // the commentary hidden
   EXPECT_EQ(Again(*word), 1);
-  EXPECT_EQ(Reader.Lesson, 1);
+  EXPECT_EQ(Shown(), HitsOf(1, *word)[0]);
 }
 
 TEST_F(Search, TheStartArticleComesLastAndNothingFoundSaysSo) {
-  // A word of page 3 and of no other article: with no highlight and the
-  // view at its last top line, page 3 is searched last, from its start.
-  std::optional<Word> word;
-  {
-    const ArticleBuffer three = LoadArticle(3, nullptr);
-    ASSERT_TRUE(three);
+  // With no highlight and the view at its last top line, page 3 is searched
+  // last, from its start: a word of page 3 that other articles hold too is
+  // found in the next of those first, and a word that only page 3 holds,
+  // twice or more, at its first hit after the walk has been through the rest.
+  const std::optional<Word> shared = WordWhere(3, [](const std::vector<size_t>& n) {
+    return n[3] > 0 && ArticlesHolding(n) > 1;
+  });
+  const std::optional<Word> only = WordWhere(3, [](const std::vector<size_t>& n) {
+    return n[3] >= 2 && ArticlesHolding(n) == 1;
+  });
+  ASSERT_TRUE(shared);
+  ASSERT_TRUE(only);
+  const std::vector<Place> after = HitsFrom(4, *shared);
+  ASSERT_NE(after[0].article, 3);
+  for (const Word& word : {*shared, *only}) {
+    TearDown();
+    SetUp();
+    StartOn(3);
+    Reader.TopPane->topLine = Reader.TopPane->maxTopLine;
+    ASSERT_GT(Reader.TopPane->maxTopLine, 0);
+    EXPECT_EQ(SearchStartOffset(), 0xFFFF);
+    EXPECT_EQ(Again(word), 1);
+    EXPECT_EQ(Shown(), word == *shared ? after[0] : HitsOf(3, word)[0]) << word;
+    EXPECT_TRUE(Headless().messageBoxes.empty());
   }
-  word = WordOf(3, None(), {4, 5, 6, 7, 8});
-  ASSERT_TRUE(word);
-  StartOn(3);
-  Reader.TopPane->topLine = Reader.TopPane->maxTopLine;
-  EXPECT_EQ(SearchStartOffset(), 0xFFFF);
-  EXPECT_EQ(Again(*word), 1);
-  EXPECT_EQ(Reader.FocusedPane, Reader.TopPane);
-  EXPECT_TRUE(Headless().messageBoxes.empty());
 
   EXPECT_EQ(Again("{{{{{{"), 0);  // found nowhere
   ASSERT_EQ(Headless().messageBoxes.size(), 1u);
@@ -161,62 +319,197 @@ TEST_F(Search, TheStartArticleComesLastAndNothingFoundSaysSo) {
 }
 
 TEST_F(Search, SearchAgainStepsDownThroughTheHitsAndRestartsAtTheViewWhenScrolled) {
-  StartOn(1);
-  // A word twice or more in page 1: the hits come with falling end offsets
-  // while the view stays.
-  const std::optional<Word> word = WordOf(1, None(), None());
+  // A word four times or more in page 1: Search Again shows its hits one
+  // after the other, in reading order, while the view stays.
+  const std::optional<Word> word = WordWhere(1, [](const std::vector<size_t>& n) { return n[1] >= 4; });
   ASSERT_TRUE(word);
-  ASSERT_EQ(Again(*word), 1);
-  const uint16_t first = Reader.TopPane->highlightEnd;
-  ASSERT_EQ(Again(*word), 1);
-  if (Reader.Lesson == 1 && Reader.FocusedPane == Reader.TopPane) {
-    EXPECT_LT(Reader.TopPane->highlightEnd, first);  // further down the stored text
+  const std::vector<Place> hits = HitsOf(1, *word);
+  StartOn(1);
+  SetPattern(*word);
+  for (size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(SearchAgain(window_), 1);
+    ASSERT_EQ(Shown(), hits[i]) << "hit " << i;
   }
-  // Scrolled away (and not at the end): from the last stored byte of the top line.
-  TextPane* pane = Reader.FocusedPane ? Reader.FocusedPane : Reader.TopPane;
-  if (pane->maxTopLine > 2) {
-    ScrollPane(pane, 1, false);
-    const LineEntry* lines = pane->lines.get();
-    uint32_t unit = 0;
-    uint32_t e = 0;
-    while (lines[e].flags && unit < pane->topLine) unit += (lines[e++].flags & kFlagBlankAfter) ? 2u : 1u;
-    if (pane->highlightEnd < lines[e].offset || pane->highlightEnd > lines[e].offset + lines[e].length) {
-      EXPECT_EQ(SearchStartOffset(), lines[e].offset + lines[e].length - 1);
+  // Scrolled down from the third hit to the line after the fourth's, above
+  // the last top line: the search goes on from the last stored byte of the
+  // line at the top, and the fourth hit is passed over.
+  TextPane* pane = Reader.TopPane;
+  ASSERT_EQ(ActingPane(), pane);
+  uint16_t units = 0;
+  int32_t row = 0;
+  for (; row < pane->lineCount; ++row) {
+    const LineEntry& line = pane->lines[static_cast<size_t>(row)];
+    units = static_cast<uint16_t>(units + ((line.flags & kFlagBlankAfter) ? 2 : 1));
+    if (line.offset <= hits[3].end - 1 && hits[3].end - 1 < line.offset + line.length) break;
+  }
+  ASSERT_LT(row + 1, pane->lineCount);
+  ASSERT_GT(units, pane->topLine);
+  ASSERT_LT(units, pane->maxTopLine);
+  ScrollPane(pane, units - pane->topLine, false);
+  ASSERT_EQ(pane->topLine, units);
+  const LineEntry& top = pane->lines[static_cast<size_t>(row + 1)];
+  const std::span<const uint8_t> pattern(reinterpret_cast<const uint8_t*>(word->data()), word->size());
+  const reference::Hit next = reference::FindInArticle(pane->article.records(), pattern, top.offset + top.length - 1);
+  const Place expected = next.end != 0 ? Place{1, next.end - next.length + 1, next.end + 1} : HitsFrom(2, *word)[0];
+  ASSERT_NE(expected, hits[3]);
+  ASSERT_EQ(SearchAgain(window_), 1);
+  EXPECT_EQ(Shown(), expected);
+}
+
+// Enter is Search Again: without a pattern it leaves everything the user
+// sees as it was, with one it shows the next hit.
+TEST_F(Search, EnterWithoutAPatternDoesNothingAndWithOneShowsTheNextHit) {
+  StoreNumber(u"LastPosition", 5);
+  StartOn(3);
+  HeadlessPaint(window_);
+  TextPane* pane = Reader.TopPane;
+  ASSERT_EQ(pane->topLine, 5);
+  SetPattern("");
+  ClearDrawnTexts(pane->surface);
+  Key(kKeyReturn);
+  EXPECT_TRUE(Headless().messageBoxes.empty());
+  EXPECT_TRUE(DrawnTexts(pane->surface).empty()) << "something was drawn";
+  EXPECT_EQ(Reader.Lesson, 3);
+  EXPECT_EQ(pane->topLine, 5);
+  EXPECT_EQ(pane->highlightStart, 0);
+  EXPECT_EQ(pane->highlightEnd, 0);
+  EXPECT_EQ(Reader.BottomPane->highlightEnd, 0);
+
+  const std::optional<Word> word = WordWhere(3, [](const std::vector<size_t>& n) { return n[3] > 0; });
+  ASSERT_TRUE(word);
+  Key(kKeyHome);
+  ASSERT_EQ(pane->topLine, 0);
+  SetPattern(*word);
+  Key(kKeyReturn);
+  EXPECT_EQ(Shown(), HitsOf(3, *word)[0]);
+  EXPECT_FALSE(DrawnTexts(pane->surface).empty());
+}
+
+// Search Again pressed over and over from page 1 steps through every hit of
+// the volume in reading order, one after the other, and comes back to the
+// first, whatever the view around a hit. Each pattern is in the table for a
+// view that decides where the next search starts, and the test checks that
+// the view did occur.
+TEST_F(Search, SearchAgainStepsThroughEveryHitOfTheVolumeInOrder) {
+  if (!kSampleVolume) GTEST_SKIP() << "the patterns are words of the sample volume";
+  enum Shows { kClampedFromRecordStart, kSpanningFromRecordStart, kOneLineRecordOnTop };
+  struct Case {
+    const char* what;
+    Word pattern;  // in stored order
+    Shows shows;
+  };
+  const Case cases[] = {
+      {"a word that ends a heading near the end of commentary 20, shown low in the clamped view", "ejumuz",
+       kClampedFromRecordStart},
+      {"a word that ends a heading near the end of commentary 228, its other hit in page 227", "fujqb",
+       kClampedFromRecordStart},
+      {"two words and the stop that end a paragraph, the hit on two lines", "?njebyw mba", kSpanningFromRecordStart},
+      {"a word that ends the one-line heading at the top of commentary 116", "csm", kOneLineRecordOnTop},
+  };
+  // Each case ends at its first fault, and the next case still runs.
+  const auto stepThrough = [&](const Case& c) {
+    TearDown();
+    SetUp();
+    StartOn(1);
+    const std::vector<Place> hits = HitsFrom(1, c.pattern);
+    ASSERT_GE(hits.size(), 2u);
+    SetPattern(c.pattern);
+    bool seen = false;
+    for (size_t i = 0; i <= hits.size(); ++i) {  // and once more: the first again
+      ASSERT_EQ(SearchAgain(window_), 1) << "step " << i;
+      const Place shown = Shown();
+      ASSERT_EQ(shown, hits[i % hits.size()]) << "step " << i;
+      const ArticleBuffer article = LoadArticle(shown.article, nullptr);
+      ASSERT_EQ(ActingPane()->article.size, article.size);
+      ASSERT_EQ(std::memcmp(ActingPane()->article.bytes.get(), article.bytes.get(), article.size), 0);
+      const HitView v = ViewOfShownHit();
+      switch (c.shows) {
+        case kClampedFromRecordStart: seen = seen || (v.atRecordStart && v.clamped); break;
+        case kSpanningFromRecordStart: seen = seen || (v.atRecordStart && v.spansTwoLines && v.endLineOnTop); break;
+        case kOneLineRecordOnTop: seen = seen || (v.atRecordStart && v.oneLineRecord && v.endLineOnTop); break;
+      }
     }
+    EXPECT_TRUE(seen) << "no hit of the pattern shows the view it stands in the table for";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    stepThrough(c);
   }
 }
 
-// SearchStartOffset on a pane of three known rows: where the view and the
-// highlight stand decides where the search goes on.
+// SearchStartOffset on a pane of known rows: where the view and the
+// highlight stand decides where the search goes on. The pane is 60 pixels
+// wide and two rows high; rows are 20 high, letters 10 wide, spaces 5.
 TEST(SearchStart, FollowsTheHighlightOrTheTopLine) {
   ResetHeadless();
   Reader = ReaderState{};
-  SurfaceHandle surface = CreateHeadlessSurface(100, 20, kWhite);
-  const Rect rect{0, 0, 100, 20};
+  SurfaceHandle surface = CreateHeadlessSurface(60, 40, kWhite);
+  const Rect rect{0, 0, 60, 40};
   TextPane* pane = CreatePane(surface, &rect, TestFont(), 100);
-  ArticleBuffer article = MakeArticle({{0x11, 0, "aaaa"}, {0x11, 0, "bbbb"}, {0x11, 0, "cccc"}});
+  // Offsets: "aaaa" 2..5; "bbbb cccc" 9..17 (the space at 13); "dddd" and
+  // "eeee" 21..34 with six spaces between them, of which the line of "eeee"
+  // keeps four; "ffffffffff" 38..47; the end's flags at 49.
+  ArticleBuffer article = MakeArticle(
+      {{0x11, 0, "aaaa"}, {0x91, 0, "bbbb cccc"}, {0x11, 0, "dddd      eeee"}, {0x11, 0, "ffffffffff"}});
   ASSERT_EQ(LayOutArticle(pane, &article, true), 0);
   Reader.TopPane = pane;
-  ASSERT_EQ(pane->lineCount, 3);
-  ASSERT_GT(pane->maxTopLine, 0);
+  // The rows in reading order, each a stored run: units 0, 1, 2 (and the
+  // blank unit 3), 4, 5, 6, 7. The last word is broken without a space.
+  const std::vector<std::pair<uint16_t, uint16_t>> rows = {{2, 4}, {14, 4}, {9, 4}, {27, 8}, {21, 4}, {42, 6}, {38, 4}};
+  ASSERT_EQ(pane->lineCount, rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_EQ(std::make_pair(pane->lines[i].offset, pane->lines[i].length), rows[i]) << "row " << i;
+  }
+  ASSERT_EQ(pane->unitCount, 8);
+  ASSERT_EQ(pane->maxTopLine, 6);
   struct Case {
+    const char* what;
     uint16_t topLine, highlightStart, highlightEnd, expected;
   };
-  const uint16_t o0 = pane->lines[0].offset, o1 = pane->lines[1].offset, o2 = pane->lines[2].offset;
   const Case cases[] = {
-      {0, 0, 0, static_cast<uint16_t>(o0 + 3)},                   // no hit, can scroll: the top line's last byte
-      {0, static_cast<uint16_t>(o0 + 1), static_cast<uint16_t>(o0 + 3), o0},  // hit on the top line: just below it
-      {0, o0, static_cast<uint16_t>(o0 + 2), static_cast<uint16_t>(o1 + 4)},  // hit from the line's first byte: the next line
-      {1, static_cast<uint16_t>(o0 + 1), static_cast<uint16_t>(o0 + 2), static_cast<uint16_t>(o1 + 3)},  // scrolled away
-      {pane->maxTopLine, 0, 0, 0xFFFF},                          // at the end, no hit: the article comes last
+      {"no hit, can scroll: the top line's last byte", 1, 0, 0, 17},
+      {"no hit, on a blank unit: the line drawn at the top", 3, 0, 0, 34},
+      {"no hit, a line after a blank unit", 5, 0, 0, 24},
+      {"a hit whose end is inside the top line: just below it", 1, 15, 17, 14},
+      {"a hit ending at the top line's end", 1, 16, 18, 15},
+      {"a hit ending at the top line's start", 1, 13, 14, 12},
+      {"a hit ending one past the top line's end: scrolled away", 1, 17, 19, 17},
+      {"a hit ending below the top line's start: scrolled away", 1, 11, 13, 17},
+      {"a hit from the top line's first byte: the line after, a space below", 1, 14, 16, 13},
+      {"a hit from the top line's first byte: the end of the line after, spaces below", 4, 27, 29, 25},
+      {"a hit from the first byte of a line broken inside a word: just below it", 6, 42, 43, 41},
+      {"a hit from its record's first byte, shown low in the clamped view: the next record", 6, 38, 41, 49},
+      {"a hit from its record's first byte, on two lines: the next record", 1, 9, 16, 19},
+      {"a hit from the first byte of a one-line record at the top: the next record", 0, 2, 4, 7},
+      {"a hit off the top line, one line above the last top line: scrolled away", 5, 32, 34, 24},
+      {"a hit off the top line, at the last top line: just below it", 6, 32, 34, 31},
+      {"at the last top line, no hit: the article comes last", 6, 0, 0, 0xFFFF},
+      {"past the last line, no hit: the article from its start", 8, 0, 0, 0},
   };
   for (const Case& c : cases) {
     pane->topLine = c.topLine;
     pane->highlightStart = c.highlightStart;
     pane->highlightEnd = c.highlightEnd;
-    EXPECT_EQ(SearchStartOffset(), c.expected) << c.topLine << " " << c.highlightStart;
+    EXPECT_EQ(SearchStartOffset(), c.expected) << c.what;
   }
-  (void)o2;
+
+  // A last record stored in reading order, "gggggggggg" at 9..18, makes the
+  // rows 9..14 and 15..18; a page step leaves the last of them at the top.
+  ArticleBuffer stored = MakeArticle({{0x11, 0, "aaaa"}, {0x01, 0, "gggggggggg"}});
+  ASSERT_EQ(LayOutArticle(pane, &stored, true), 0);
+  ASSERT_EQ(pane->lineCount, 3);
+  ASSERT_EQ(std::make_pair(pane->lines[2].offset, pane->lines[2].length), std::make_pair(uint16_t{15}, uint16_t{4}));
+  ASSERT_EQ(pane->maxTopLine, 1);
+  const Case last[] = {
+      {"a hit from the first byte of the last line, inside its record: just below it", 2, 15, 16, 14},
+      {"a hit from its record's first byte, stored in reading order: the next record", 1, 9, 11, 20},
+  };
+  for (const Case& c : last) {
+    pane->topLine = c.topLine;
+    pane->highlightStart = c.highlightStart;
+    pane->highlightEnd = c.highlightEnd;
+    EXPECT_EQ(SearchStartOffset(), c.expected) << c.what;
+  }
   DestroyPane(pane);
   DestroyImageSurface(surface);
   Reader = ReaderState{};
@@ -334,6 +627,8 @@ TEST_F(SearchDialogTest, WhatATapTypes) {
       {0, 50, Letter('{')},     // the left-most key of the bottom row: position 27
       {8 * 17, 30, Letter('j')},  // the middle row's right-most key: position 10
       {153, 60, Letter('s')},   // the right edge line, with the key beside it: position 19
+      {0, 24, Letter('i')},  {0, 25, Letter('r')},   // the first row's last line, the second's first: 9, 18
+      {16, 0, Letter('i')},  {17, 0, Letter('h')},   // a column's last pixel, the next one's first: 9, 8
       {34, 75, u' '},  {118, 94, u' '},  // the space bar's band
       {33, 80, std::nullopt}, {119, 80, std::nullopt},  // beside the space bar
       {-1, 10, std::nullopt}, {10, -1, std::nullopt}, {154, 10, std::nullopt}, {10, 95, std::nullopt},
@@ -424,15 +719,22 @@ TEST_F(SearchDialogTest, UnderReverseTheEditShowsThePatternReversedAndOkStoresIt
 }
 
 TEST_F(SearchDialogTest, OkWithAnEmptyEditClosesWithoutSearching) {
+  StoreNumber(u"LastPosition", 5);
   StartOn(1);
   SetPattern("abc");
   const HeadlessDialogRun run = Run([](WindowHandle dialog) {
     SetWindowText(GetDialogItem(dialog, kEdit), u"");
     SendNotice(dialog, kNoticeCommand, kIdOk, 0);
+    EXPECT_EQ(Headless().dialogRuns.back().ended, std::optional<intptr_t>(kIdOk));  // closed by the OK itself
   });
   EXPECT_EQ(run.result, kIdOk);
   EXPECT_EQ(Reader.SearchString[0], 0);
   EXPECT_TRUE(Headless().messageBoxes.empty());
+  // No search: the page, its view and the panes' highlights stay.
+  EXPECT_EQ(Reader.Lesson, 1);
+  EXPECT_EQ(Reader.TopPane->topLine, 5);
+  EXPECT_EQ(Reader.TopPane->highlightEnd, 0);
+  EXPECT_EQ(Reader.BottomPane->highlightEnd, 0);
 }
 
 TEST_F(SearchDialogTest, OkWithAHitShowsItAndCloses) {
@@ -495,3 +797,4 @@ TEST_F(SearchDialogTest, ActivationAsksForTheInputButtonUnlessForbidden) {
     Headless().dialogRuns.clear();
   }
 }
+

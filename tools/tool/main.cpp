@@ -58,15 +58,15 @@ constexpr std::string_view kRenderHelp =
 
 constexpr std::string_view kGrepHelp =
     "usage: quenzil-tool grep PATTERN [--stored]\n"
-    "Prints every hit of PATTERN in articles 1 to 414, in the order the reader's search\n"
-    "meets them, one line each: article, end offset, length in bytes and the matched\n"
-    "text in reading order, separated by tabs. PATTERN is text as it is read: Hebrew\n"
-    "letters, spaces and the punctuation the volume stores, at most 33 characters. It is\n"
-    "searched for reversed with its brackets mirrored, as the volume stores its texts;\n"
-    "with --stored, as given. '?' stands for any one character and '*' for the shortest\n"
-    "run of characters, but the last character in stored order (the first as read) is\n"
-    "always taken plainly, and a pattern whose first character in stored order is '*'\n"
-    "finds nothing.\n"
+    "Prints every hit of PATTERN in articles 1 to 414, in the order in which the reader's\n"
+    "Search Again steps through them from page 1 with the commentary shown: one line\n"
+    "each: article, end offset, length in bytes and the matched text in reading order,\n"
+    "separated by tabs. PATTERN is text as it is read: Hebrew letters, spaces and the\n"
+    "punctuation the volume stores, at most 33 characters. It is searched for reversed\n"
+    "with its brackets mirrored, as the volume stores its texts; with --stored, as given.\n"
+    "'?' stands for any one character and '*' for the shortest run of characters, but\n"
+    "the last character in stored order (the first as read) is always taken plainly,\n"
+    "and a pattern whose first character in stored order is '*' finds nothing.\n"
     "Exit status: 0 hits found, 1 none (or an article could not be had), 2 bad use.\n";
 
 constexpr std::string_view kCatHelp =
