@@ -223,7 +223,10 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
 // Moves an unreadable store aside under the first free name.
 void KeepAside(const std::string& path) {
   for (int n = 1; n < 1000; ++n) {
-    const std::string aside = path + ".unreadable" + (n == 1 ? "" : "-" + std::to_string(n));
+    // Built by appending: GCC 12 at -O3 wrongly warns (-Wrestrict) on
+    // "-" + std::to_string(n).
+    std::string aside = path + ".unreadable";
+    if (n != 1) aside.append("-").append(std::to_string(n));
     struct stat st;
     if (stat(aside.c_str(), &st) == 0) continue;
     std::rename(path.c_str(), aside.c_str());
@@ -369,7 +372,7 @@ std::optional<RegistryDocument> ParseRegistry(std::string_view text) {
     }
     std::string_view rest = joined;
     if (rest.front() == '@') {
-      item.name = "@";
+      item.name.assign(1, '@');  // not = "@": GCC 12 at -O3 wrongly warns (-Wrestrict) on that
       rest.remove_prefix(1);
     } else if (!ReadQuoted(&rest, &item.name)) {
       return std::nullopt;
