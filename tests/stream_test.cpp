@@ -2,6 +2,7 @@
 // loader's error codes.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,10 @@ TEST_F(LoadArticleTest, ErrorCodes) {
   const Case cases[] = {
       {1, 0}, {2, kLoadNoBuffer}, {3, kLoadBadContainer}, {4, kLoadBadContainer}, {5, kLoadNothing},
       {6, kLoadBufferError}, {7, kLoadBadContainer}, {499, kLoadNoResource}, {kIndexNumber, 0},
+      // Ids are 16-bit: beyond them no resource exists, nor does the id wrap
+      // round onto article 1's.
+      {64535, kLoadNoResource}, {64536, kLoadNoResource}, {65537, kLoadNoResource},
+      {INT32_MAX - 999, kLoadNoResource}, {INT32_MAX, kLoadNoResource},
   };
   for (const Case& c : cases) {
     int error = 0;
@@ -198,6 +203,28 @@ TEST_F(LoadArticleTest, NumbersBelowOneYieldNothingAndNoCode) {
     EXPECT_EQ(error, 42);
   }
   EXPECT_TRUE(Headless().messageBoxes.empty());
+}
+
+TEST_F(LoadArticleTest, NoMemoryForTheUnpackedBufferIsCode2AndSilent) {
+  const int64_t blocks = PlatformLiveBlocks();
+  Headless().allocationsLeft = 0;
+  int error = 0;
+  EXPECT_FALSE(LoadArticle(1, &error));
+  EXPECT_EQ(error, kLoadNoBuffer);
+  const uint8_t stream[] = {'a', 'b'};
+  error = 0;
+  EXPECT_FALSE(UnCompress(stream, 2, 2, &error));
+  EXPECT_EQ(error, kLoadNoBuffer);
+  Headless().allocationsLeft = -1;
+  EXPECT_TRUE(Headless().messageBoxes.empty());
+  EXPECT_EQ(PlatformLiveBlocks(), blocks);
+  // The buffer a load gives is the caller's block, given back with it.
+  {
+    const ArticleBuffer a = LoadArticle(1, nullptr);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(PlatformLiveBlocks(), blocks + 1);
+  }
+  EXPECT_EQ(PlatformLiveBlocks(), blocks);
 }
 
 TEST_F(LoadArticleTest, OnlyTheBufferErrorShowsAMessage) {
