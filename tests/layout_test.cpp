@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "chooser/outline.h"
+#include "tests/layout_reference.h"
 #include "tests/pane_fixture.h"
 
 // The fields a row is checked by.
@@ -613,6 +615,82 @@ TEST_F(PaneTest, ALayoutDropsTheHighlightButLeavesTheTopLine) {
   ASSERT_EQ(ResizePane(pane, 120, 100), kPaneOk);
   EXPECT_EQ(pane->topLine, 3);
   EXPECT_EQ(pane->highlightEnd, 0);
+}
+
+// --- Against a plain layout -----------------------------------------------------------
+
+// A random article: records of any flags but 0 (which would end it), params
+// of every indent and hanging code, texts of letters, spaces, hyphens and
+// punctuation, with long words and runs of spaces; rules mostly with empty
+// texts, as the walk expects of them, and now and then one with a text.
+std::vector<uint8_t> RandomArticle(std::mt19937& random) {
+  auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  static constexpr char kCommonFlags[] = {'\x01', '\x02', '\xB1', '\xB2', '\x51', '\x82', '\xDC', '\xD1', '\x07', '\x47'};
+  static constexpr std::string_view kBytes = "abcdefghijklmnopqrstuvwxyz{~ -:.()[]\"'";
+  std::vector<uint8_t> bytes;
+  const int records = pick(1, 12);
+  for (int r = 0; r < records; ++r) {
+    const auto flags = static_cast<uint8_t>(pick(0, 1) ? kCommonFlags[pick(0, 9)] : pick(1, 255));
+    const int paramKind = pick(0, 3);
+    const auto param = static_cast<uint8_t>(paramKind == 0 ? 0 : paramKind == 1 ? pick(0, 63) : pick(0, 255));
+    bytes.push_back(flags);
+    bytes.push_back(param);
+    const bool rule = (flags & 7) == 7;
+    const int length = rule ? (pick(0, 9) == 0 ? pick(1, 4) : 0) : (pick(0, 9) == 0 ? 0 : pick(1, 90));
+    for (int i = 0; i < length; ++i) {
+      const int kind = pick(0, 9);
+      bytes.push_back(static_cast<uint8_t>(kind < 2 ? ' ' : kind < 8 ? kBytes[static_cast<size_t>(pick(0, 26))]
+                                                                     : kBytes[static_cast<size_t>(pick(0, static_cast<int>(kBytes.size()) - 1))]));
+    }
+    bytes.push_back(0);
+  }
+  bytes.insert(bytes.end(), {0, 0, 0});
+  return bytes;
+}
+
+TEST_F(PaneTest, LayoutAgreesWithAPlainLayoutOnRandomArticles) {
+  std::mt19937 random(1213);
+  auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  static constexpr int32_t kFontSizes[] = {0, 20, 16, 12, 9, -16, -13, 33};
+  for (int round = 0; round < 4000; ++round) {
+    SCOPED_TRACE(round);
+    const std::vector<uint8_t> bytes = RandomArticle(random);
+    const int32_t width = pick(0, 3) == 0 ? pick(1, 40) : pick(1, 400);
+    const int32_t left = pick(0, 30);
+    const int32_t height = pick(0, 300);
+    const int32_t fontSize = kFontSizes[pick(0, 7)];
+    letterBase = pick(0, 1) ? kUnicodeLetterBase : kCodePageLetterBase;
+    flags = pick(0, 1) ? kFlagReverse : 0;
+
+    DestroyPane(pane);
+    const Rect rect{left, 0, left + width, height};
+    pane = CreatePane(surface, &rect, TestFont(fontSize), pick(0, 1) ? 100 : 0);
+    ASSERT_NE(pane, nullptr);
+    ArticleBuffer article = NewArticleBuffer(static_cast<uint16_t>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), article.bytes.get());
+    const int status = LayOutArticle(pane, &article, true);
+
+    const reference::Layout expected = reference::LayOut(bytes, left, width, height, fontSize);
+    ASSERT_EQ(status, expected.status);
+    if (status != kPaneOk) continue;
+    ASSERT_EQ(pane->lineCount, expected.rows.size());
+    for (size_t i = 0; i < expected.rows.size(); ++i) {
+      const reference::Row& e = expected.rows[i];
+      const LineEntry& row = Row(static_cast<int32_t>(i));
+      SCOPED_TRACE(testing::Message() << "row " << i);
+      EXPECT_EQ(row.offset, e.offset);
+      EXPECT_EQ(row.length, e.length);
+      EXPECT_EQ(row.x, std::clamp(e.x, 0, 0xFFFF));
+      EXPECT_EQ(row.hangWidth, e.hangWidth);
+      EXPECT_EQ(row.width, e.width);
+      EXPECT_EQ(row.height, e.height);
+      EXPECT_EQ(row.flags, e.flags);
+    }
+    EXPECT_EQ(Row(pane->lineCount).flags, 0) << "terminator";
+    EXPECT_EQ(pane->unitCount, expected.unitCount);
+    EXPECT_EQ(pane->maxTopLine, expected.maxTopLine);
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace
