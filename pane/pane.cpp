@@ -105,7 +105,9 @@ FontDescription StyleFontDescription(const FontSpec& fonts, uint8_t styleKey) {
   return d;
 }
 
-void MakeStyleFont(TextPane* pane, FontSlot* slot) { slot->font = CreateFont(StyleFontDescription(pane->fontSpec, slot->styleKey)); }
+void MakeStyleFont(TextPane* pane, FontSlot* slot) {
+  slot->font = CreateFont(StyleFontDescription(pane->fontSpec, slot->styleKey));
+}
 
 Colour StyleColour(uint8_t styleKey) {
   if (styleKey & kFlagSmall) return kDarkBlue;

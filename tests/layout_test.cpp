@@ -625,7 +625,7 @@ TEST_F(PaneTest, ALayoutDropsTheHighlightButLeavesTheTopLine) {
 // texts, as the walk expects of them, and now and then one with a text.
 std::vector<uint8_t> RandomArticle(std::mt19937& random) {
   auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-  static constexpr char kCommonFlags[] = {'\x01', '\x02', '\xB1', '\xB2', '\x51', '\x82', '\xDC', '\xD1', '\x07', '\x47'};
+  static constexpr uint8_t kCommonFlags[] = {0x01, 0x02, 0xB1, 0xB2, 0x51, 0x82, 0xDC, 0xD1, 0x07, 0x47};
   static constexpr std::string_view kBytes = "abcdefghijklmnopqrstuvwxyz{~ -:.()[]\"'";
   std::vector<uint8_t> bytes;
   const int records = pick(1, 12);
@@ -639,8 +639,8 @@ std::vector<uint8_t> RandomArticle(std::mt19937& random) {
     const int length = rule ? (pick(0, 9) == 0 ? pick(1, 4) : 0) : (pick(0, 9) == 0 ? 0 : pick(1, 90));
     for (int i = 0; i < length; ++i) {
       const int kind = pick(0, 9);
-      bytes.push_back(static_cast<uint8_t>(kind < 2 ? ' ' : kind < 8 ? kBytes[static_cast<size_t>(pick(0, 26))]
-                                                                     : kBytes[static_cast<size_t>(pick(0, static_cast<int>(kBytes.size()) - 1))]));
+      const int last = kind < 8 ? 26 : static_cast<int>(kBytes.size()) - 1;  // letters, or any byte
+      bytes.push_back(static_cast<uint8_t>(kind < 2 ? ' ' : kBytes[static_cast<size_t>(pick(0, last))]));
     }
     bytes.push_back(0);
   }

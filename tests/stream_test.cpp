@@ -187,7 +187,8 @@ Bytes RandomStream(std::mt19937& random, size_t tokens, unsigned bad, size_t* pr
   for (size_t t = 0; t < tokens; ++t) {
     const unsigned kind = pick(0, 9);
     if (bad != 0 && pick(1, bad) == 1 && t > 0) {
-      const unsigned distance = pick(0, 1) ? 0 : static_cast<unsigned>(std::min<size_t>(written + 1 + pick(0, 5), 2047));
+      const size_t beyond = written + 1 + pick(0, 5);
+      const unsigned distance = pick(0, 1) ? 0 : static_cast<unsigned>(std::min<size_t>(beyond, 2047));
       const Bytes r = Ref(distance, pick(3, 10));
       stream.insert(stream.end(), r.begin(), r.end());
       continue;
@@ -205,8 +206,8 @@ Bytes RandomStream(std::mt19937& random, size_t tokens, unsigned bad, size_t* pr
       written += 2;
     } else {  // a back-reference, often a near one
       const size_t most = std::min<size_t>(written, 2047);
-      const auto distance = static_cast<unsigned>(pick(0, 2) == 0 ? pick(1, static_cast<unsigned>(std::min<size_t>(most, 16)))
-                                                                  : pick(1, static_cast<unsigned>(most)));
+      const auto near = static_cast<unsigned>(std::min<size_t>(most, 16));
+      const unsigned distance = pick(0, 2) == 0 ? pick(1, near) : pick(1, static_cast<unsigned>(most));
       const unsigned count = pick(3, 10);
       const Bytes r = Ref(distance, count);
       stream.insert(stream.end(), r.begin(), r.end());
