@@ -1,6 +1,7 @@
 // The headless drawing surface: fixed metrics and an array of pixels, as
 // platform/headless/headless.h describes them.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -32,6 +33,8 @@ namespace {
 
 int32_t FontSize(const FontDescription& d) {
   if (d.height == 0) return kHeadlessDefaultHeight;
+  // The size of the most negative height does not fit; the largest stands in.
+  if (d.height == INT32_MIN) return INT32_MAX;
   return d.height < 0 ? -d.height : d.height;
 }
 
