@@ -368,6 +368,9 @@ std::optional<RegistryDocument> ParseRegistry(std::string_view text) {
       item.text += lines[i];
     }
     std::string_view rest = joined;
+    // A line of nothing but a '\' before a blank one joins into nothing: no
+    // name, so no value.
+    if (rest.empty()) return std::nullopt;
     if (rest.front() == '@') {
       item.name = "@";
       rest.remove_prefix(1);
