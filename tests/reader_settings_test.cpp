@@ -130,6 +130,27 @@ TEST_F(Settings, EmptyValuesReadAsNothing) {
   }
 }
 
+// Font sizes at the ends of their range: the reader shows its page in the
+// largest font there is, and the size goes back exactly as it was stored.
+TEST_F(Settings, FontSizesAtTheirExtremesShowThePageAndGoBackUnchanged) {
+  for (uint32_t size : {0x80000000u, 0x7FFFFFFFu, 0x80000001u, 0x40000000u, 0xC0000000u}) {
+    SCOPED_TRACE(size);
+    TearDown();
+    SetUp();
+    StoreNumber(u"FontSize", size);
+    ASSERT_NE(Start(), nullptr);
+    HeadlessResize(window_, 240, 294);
+    HeadlessPaint(window_);
+    EXPECT_EQ(Reader.FontSpec.FontSize, static_cast<int32_t>(size));
+    EXPECT_GT(Reader.TopPane->lineCount, 0);
+    Key(kKeyPageDown);
+    Tap(100, 60);
+    EXPECT_EQ(Reader.FocusedPane, Reader.TopPane);
+    ASSERT_EQ(Exit(), 0);
+    EXPECT_EQ(StoredNumber(u"FontSize"), size);
+  }
+}
+
 // A stored gutter at any size, on a 240 x 294 window with the command bar
 // (26 high) and half the height for the commentary. A gutter at least as
 // wide as the window moves nothing inward: the top pane, the separator and

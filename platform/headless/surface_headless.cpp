@@ -32,7 +32,7 @@ namespace {
 
 int32_t FontSize(const FontDescription& d) {
   if (d.height == 0) return kHeadlessDefaultHeight;
-  return d.height < 0 ? -d.height : d.height;
+  return static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t{d.height}), kHeadlessLargestHeight));
 }
 
 int32_t CharacterWidth(const PlatformFont& font, char16_t c) {
