@@ -1,6 +1,7 @@
 // The reader's settings store: what a first run reads and leaves stored,
-// numbers stored as strings, Reverse keeping the Flags word, the stops for
-// lack of memory, and writes that keep what others put in the file.
+// numbers stored as strings, empty values, sizes, gutters and shares at the
+// ends of their range, Reverse keeping the Flags word, the stops for lack of
+// memory, and writes that keep what others put in the file.
 #include <cctype>
 #include <cstring>
 
