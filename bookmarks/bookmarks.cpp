@@ -132,11 +132,8 @@ uint32_t RecordsLength(const ArticleBuffer& data) {
 }
 
 ArticleBuffer NewOutline(uint32_t size) {
-  ArticleBuffer block;
-  if (size > 0xFFFF) return block;
-  block.bytes.reset(new (std::nothrow) uint8_t[size + 2]());
-  if (block.bytes) block.size = static_cast<uint16_t>(size);
-  return block;
+  if (size > 0xFFFF) return {};
+  return NewArticleBuffer(static_cast<uint16_t>(size));
 }
 
 }  // namespace

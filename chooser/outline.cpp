@@ -106,24 +106,9 @@ struct FontKeeper {
   }
 };
 
-// The font of one style key, from the view's face and size.
-FontHandle MakeOutlineFont(const FontSpec& fonts, uint8_t key) {
-  const int64_t size = fonts.FontSize;
-  int64_t height = size;
-  if (key & kFlagLarge) {
-    height = size == 0 ? 20 : size * 5 / 4;
-  } else if (key & kFlagSmall) {
-    height = size == 0 ? 14 : size * 6 / 8;
-  }
-  FontDescription d;
-  d.height = static_cast<int32_t>(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX));
-  d.weight = (key & kFlagBold) ? kWeightBold : kWeightNormal;
-  if (fonts.FontName[0] != 0) {
-    std::copy_n(fonts.FontName, kFaceNameLength, d.faceName);
-    d.faceName[kFaceNameLength - 1] = 0;
-  }
-  return CreateFont(d);
-}
+// The font of one style key, from the view's face and size: the same rule
+// as the panes'.
+FontHandle MakeOutlineFont(const FontSpec& fonts, uint8_t key) { return CreateFont(StyleFontDescription(fonts, key)); }
 
 // Blue marks the large bold headings; everything else is black.
 Colour OutlineColour(uint8_t key) {

@@ -1,7 +1,6 @@
 #include "content/article.h"
 
 #include <algorithm>
-#include <new>
 
 #include "content/stream.h"
 #include "platform/resources.h"
@@ -18,9 +17,20 @@ uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 
 
 }  // namespace
 
+ArticleBuffer NewArticleBuffer(uint16_t size) {
+  ArticleBuffer buffer;
+  buffer.bytes = PlatformArray<uint8_t>::Allocate(size_t{size} + 2);
+  if (buffer.bytes) buffer.size = size;
+  return buffer;
+}
+
 ArticleBuffer LoadArticle(int32_t number, int* error) {
   if (number < 1) return {};
-  const auto id = static_cast<uint16_t>(number + kArticleResourceBase);
+  // Resource ids are 16-bit: a number beyond them has no resource, rather
+  // than wrapping round onto another article's.
+  const int64_t wide = int64_t{number} + kArticleResourceBase;
+  if (wide > UINT16_MAX) return Fail(error, kLoadNoResource);
+  const auto id = static_cast<uint16_t>(wide);
   const ResourceEntry* resource = FindResource(id, kResourceRcData);
   if (!resource) return Fail(error, kLoadNoResource);
   const uint32_t size = SizeofResource(resource);
@@ -45,9 +55,8 @@ ArticleBuffer OpenContainer(std::span<const uint8_t> bytes, uint16_t length, int
 
 ArticleBuffer UnCompress(const uint8_t* stream, uint16_t packed, uint16_t unpacked, int* error) {
   if (unpacked == 0 || !stream) return Fail(error, kLoadNothing);
-  ArticleBuffer buffer;
-  buffer.bytes.reset(new (std::nothrow) uint8_t[size_t{unpacked} + 2]);
-  if (!buffer.bytes) return Fail(error, kLoadNoBuffer);
+  ArticleBuffer buffer = NewArticleBuffer(unpacked);
+  if (!buffer) return Fail(error, kLoadNoBuffer);
   const UnpackResult r = UnpackStream(stream, packed, buffer.bytes.get(), unpacked);
   if (r.malformed || r.written != unpacked) {
     buffer.bytes.reset();

@@ -12,8 +12,9 @@
 // Nothing is cached: every load unpacks afresh into a buffer the caller owns.
 
 #include <cstdint>
-#include <memory>
 #include <span>
+
+#include "platform/memory.h"
 
 constexpr int32_t kArticleCount = 414;
 constexpr int32_t kArticleResourceBase = 1000;
@@ -30,8 +31,10 @@ enum : int {
 };
 
 // An unpacked article or index: size bytes of records, then two zero bytes.
+// Its block comes from PlatformAllocate, so that a short of memory can be
+// seen (and tested) like every other.
 struct ArticleBuffer {
-  std::unique_ptr<uint8_t[]> bytes;
+  PlatformArray<uint8_t> bytes;
   uint16_t size = 0;
 
   explicit operator bool() const { return bytes != nullptr; }
@@ -39,8 +42,13 @@ struct ArticleBuffer {
   std::span<const uint8_t> records() const { return {bytes.get(), bytes ? size_t{size} + 1 : 0}; }
 };
 
-// Finds resource number + 1000 (kept to 16 bits) and unpacks it. A number
-// below 1 yields nothing and no code. On failure, *error (when given) gets
+// A buffer for size bytes of records with its two zero bytes after them,
+// all zeroed; empty when memory has run out.
+ArticleBuffer NewArticleBuffer(uint16_t size);
+
+// Finds resource number + 1000 and unpacks it. A number below 1 yields
+// nothing and no code; a number whose id would not fit in 16 bits names no
+// resource (kLoadNoResource). On failure, *error (when given) gets
 // the code; on success it is left alone.
 ArticleBuffer LoadArticle(int32_t number, int* error);
 

@@ -23,7 +23,7 @@ int32_t Convert(const uint8_t* text, int32_t n, char16_t* dest) {
     }
   }
   dest[count] = 0;
-  if (count > 0 && (base & 0xFFFF) != kLatinLetterBase && (CurrentFlags() & kFlagReverse)) {
+  if (count > 0 && ReversesRuns(base, CurrentFlags())) {
     ReverseMirrored(dest, count);
   }
   return count;

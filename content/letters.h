@@ -53,6 +53,13 @@ uint32_t CurrentFlags();
 uint32_t SuspendReverse();
 void RestoreFlags(uint32_t flags);
 
+// Whether a conversion reverses its run: under the Reverse setting, for any
+// letter base other than 97. The whole base is compared, not just the 16
+// bits that the letters take from it, so 97 + 65536 reverses.
+constexpr bool ReversesRuns(int32_t letterBase, uint32_t flags) {
+  return letterBase != kLatinLetterBase && (flags & kFlagReverse) != 0;
+}
+
 // The display character of one letter-code byte under a letter base.
 constexpr char16_t DisplayCharacter(uint8_t byte, int32_t letterBase) {
   if (byte >= kFirstLetter && byte <= kLastLetter) {

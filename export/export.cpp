@@ -68,7 +68,7 @@ bool ConvertText(const uint8_t* text, uint16_t length, TextWriter* w) {
   } else {
     const int32_t base = CurrentLetterBase();
     for (uint16_t i = 0; i < length; ++i) dest[i] = DisplayCharacter(text[i], base);
-    if ((base & 0xFFFF) != kLatinLetterBase && (CurrentFlags() & kFlagReverse)) ReverseMirrored(dest, length);
+    if (ReversesRuns(base, CurrentFlags())) ReverseMirrored(dest, length);
   }
   w->used += length;
   return true;

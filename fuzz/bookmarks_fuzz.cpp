@@ -27,7 +27,7 @@ void Check(bool ok) {
 ArticleBuffer Block(const uint8_t* bytes, size_t size) {
   ArticleBuffer block;
   if (size == 0 || size > 0xFFFF) return block;
-  block.bytes.reset(new uint8_t[size + 2]());
+  block.bytes = PlatformArray<uint8_t>::Allocate(size + 2);
   std::memcpy(block.bytes.get(), bytes, size);
   block.size = static_cast<uint16_t>(size);
   return block;
@@ -46,22 +46,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader.BookmarkList = BookmarkListFrom(value, static_cast<uint32_t>(valueLength), &Reader.BookmarkCount);
   Check(Reader.BookmarkList != nullptr);
 
-  ArticleBuffer indexData = Block(index, indexLength);
-  const uint32_t measured = BuildBookmarkChapter(&indexData, nullptr);
-  auto* chapter = new uint8_t[measured + 5];
-  Check(BuildBookmarkChapter(&indexData, chapter) == measured);
-  delete[] chapter;
+  // The outline blocks are counted, so they go before the count is checked.
+  {
+    ArticleBuffer indexData = Block(index, indexLength);
+    const uint32_t measured = BuildBookmarkChapter(&indexData, nullptr);
+    auto* chapter = new uint8_t[measured + 5];
+    Check(BuildBookmarkChapter(&indexData, chapter) == measured);
+    delete[] chapter;
 
-  ArticleBuffer outline = AddBookmarkChapter(std::move(indexData));
-  SurfaceHandle surface = CreateHeadlessSurface(48, 48, kWhite);
-  const Rect rect{0, 0, 200, 100};
-  OutlineView* view = CreateOutline(surface, &rect, FontSpec{}, 4);
-  Check(view != nullptr);
-  LayOutOutline(view, &outline, false);
-  OpenPathTo(view, 35);
-  DrawOutline(view, true);
-  DestroyOutline(view);
-  DestroyImageSurface(surface);
+    ArticleBuffer outline = AddBookmarkChapter(std::move(indexData));
+    SurfaceHandle surface = CreateHeadlessSurface(48, 48, kWhite);
+    const Rect rect{0, 0, 200, 100};
+    OutlineView* view = CreateOutline(surface, &rect, FontSpec{}, 4);
+    Check(view != nullptr);
+    LayOutOutline(view, &outline, false);
+    OpenPathTo(view, 35);
+    DrawOutline(view, true);
+    DestroyOutline(view);
+    DestroyImageSurface(surface);
+  }
 
   FreeBookmarks();
   Check(PlatformLiveBlocks() == 0);

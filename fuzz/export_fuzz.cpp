@@ -54,32 +54,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t flagsBefore = flags;
 
   // An unpacked article: its bytes, then two zeros, and not one byte more.
-  const size_t length = std::min<size_t>(size - 1, UINT16_MAX);
-  ArticleBuffer article;
-  article.size = static_cast<uint16_t>(length);
-  article.bytes.reset(new uint8_t[length + 2]);
-  if (length > 0) std::memcpy(article.bytes.get(), data + 1, length);
-  article.bytes[length] = 0;
-  article.bytes[length + 1] = 0;
+  // Its block is counted, so it goes before the count is checked.
+  {
+    const size_t length = std::min<size_t>(size - 1, UINT16_MAX);
+    ArticleBuffer article;
+    article.size = static_cast<uint16_t>(length);
+    article.bytes = PlatformArray<uint8_t>::Allocate(length + 2);
+    if (length > 0) std::memcpy(article.bytes.get(), data + 1, length);
+    article.bytes[length] = 0;
+    article.bytes[length + 1] = 0;
 
-  // As Copy makes it: the buffer of 2 * W bytes always holds it.
-  char16_t* text = MakeExportText(article);
-  Check(text != nullptr);
-  Check(flags == flagsBefore);
-  Check(Headless().messageBoxes.empty());
-  const size_t characters = std::char_traits<char16_t>::length(text);
-  Check(characters + 1 <= ExportTextBound(article));
-  CheckBody(text);
+    // As Copy makes it: the buffer of 2 * W bytes always holds it.
+    char16_t* text = MakeExportText(article);
+    Check(text != nullptr);
+    Check(flags == flagsBefore);
+    Check(Headless().messageBoxes.empty());
+    const size_t characters = std::char_traits<char16_t>::length(text);
+    Check(characters + 1 <= ExportTextBound(article));
+    CheckBody(text);
 
-  // Short by one character or more: refused, and nothing past the buffer.
-  const size_t shortBy = 1 + (options >> 3);
-  if (characters + 1 > shortBy) {
-    const size_t room = characters + 1 - shortBy;
-    const std::unique_ptr<char16_t[]> small(new char16_t[room]);
-    Check(ArticleToExportText(article, small.get(), static_cast<uint32_t>(2 * room)) == 1);
-    Check(Headless().messageBoxes.size() == 1);
+    // Short by one character or more: refused, and nothing past the buffer.
+    const size_t shortBy = 1 + (options >> 3);
+    if (characters + 1 > shortBy) {
+      const size_t room = characters + 1 - shortBy;
+      const std::unique_ptr<char16_t[]> small(new char16_t[room]);
+      Check(ArticleToExportText(article, small.get(), static_cast<uint32_t>(2 * room)) == 1);
+      Check(Headless().messageBoxes.size() == 1);
+    }
+    PlatformFree(text);
   }
-  PlatformFree(text);
 
   // The input itself as wide characters.
   std::u16string wide;

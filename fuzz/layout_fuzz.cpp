@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t length = std::min<size_t>(size - 4, UINT16_MAX);
   ArticleBuffer article;
   article.size = static_cast<uint16_t>(length);
-  article.bytes.reset(new uint8_t[length + 2]);
+  article.bytes = PlatformArray<uint8_t>::Allocate(length + 2);
   std::memcpy(article.bytes.get(), data + 4, length);
   article.bytes[length] = 0;
   article.bytes[length + 1] = 0;

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t length = std::min<size_t>(size - kHeader - 2 * patternLength, UINT16_MAX);
   ArticleBuffer article;
   article.size = static_cast<uint16_t>(length);
-  article.bytes.reset(new uint8_t[length + 2]);
+  article.bytes = PlatformArray<uint8_t>::Allocate(length + 2);
   if (length > 0) std::memcpy(article.bytes.get(), articleBytes, length);
   article.bytes[length] = 0;
   article.bytes[length + 1] = 0;

@@ -94,81 +94,84 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FontSpec fonts{};
   fonts.FontSize = kFontSizes[(options >> 3) & 0x0F];
 
-  // The data, and not one byte more.
-  const size_t length = std::min<size_t>(size - kParameterBytes, UINT16_MAX);
-  ArticleBuffer outline;
-  outline.size = static_cast<uint16_t>(length);
-  outline.bytes.reset(new uint8_t[std::max<size_t>(length, 1)]);
-  if (length != 0) std::memcpy(outline.bytes.get(), data + kParameterBytes, length);
+  // The data, and not one byte more; its block is counted, so it goes
+  // before the count is checked.
+  {
+    const size_t length = std::min<size_t>(size - kParameterBytes, UINT16_MAX);
+    ArticleBuffer outline;
+    outline.size = static_cast<uint16_t>(length);
+    outline.bytes = PlatformArray<uint8_t>::Allocate(length);
+    if (length != 0) std::memcpy(outline.bytes.get(), data + kParameterBytes, length);
 
-  const Rect rect{3, 2, 3 + width, 2 + height};
-  OutlineView* view = CreateOutline(surface, &rect, fonts, mix % 4);  // small tables grow
-  Check(view != nullptr);
-  if (options & 0x80) Headless().allocationsLeft = mix & 7;
-  const int status = LayOutOutline(view, &outline, false);
-  const bool memoryShort = Headless().allocationsLeft >= 0;
-  Headless().allocationsLeft = -1;
-  Check(status == kOutlineOk || status == kOutlineBadData || (memoryShort && status == kOutlineNoMemory));
-  if (status == kOutlineBadData) {
-    Check(static_cast<bool>(outline));  // not adopted
-    Check(view->lineCount == 0);
-  } else {
-    CheckView(view, true);
+    const Rect rect{3, 2, 3 + width, 2 + height};
+    OutlineView* view = CreateOutline(surface, &rect, fonts, mix % 4);  // small tables grow
+    Check(view != nullptr);
+    if (options & 0x80) Headless().allocationsLeft = mix & 7;
+    const int status = LayOutOutline(view, &outline, false);
+    const bool memoryShort = Headless().allocationsLeft >= 0;
+    Headless().allocationsLeft = -1;
+    Check(status == kOutlineOk || status == kOutlineBadData || (memoryShort && status == kOutlineNoMemory));
+    if (status == kOutlineBadData) {
+      Check(static_cast<bool>(outline));  // not adopted
+      Check(view->lineCount == 0);
+    } else {
+      CheckView(view, true);
+    }
+
+    if (status != kOutlineBadData && view->lines) {
+      OpenPathTo(view, article);
+      CheckView(view, true);
+      ComputeOutlineMaxTop(view);
+      CheckView(view, true);
+
+      // Draw from several top lines; afterwards the top line is one that exists.
+      const uint16_t tops[] = {0, 1, view->maxTopLine, static_cast<uint16_t>(view->shownCount / 2),
+                               static_cast<uint16_t>(view->shownCount + 3)};
+      for (size_t i = 0; i < std::size(tops); ++i) {
+        view->topLine = tops[i];
+        Check(DrawOutline(view, i % 2 == 0) == kOutlineOk);
+        Check(view->topLine <= view->shownCount);
+        Check(view->drawnLines <= view->shownCount);
+      }
+
+      // Taps in and around the view, some of which open or close headings.
+      for (int32_t i = 0; i < 8; ++i) {
+        const int32_t x = rect.left - 2 + (mix * (i + 1) * 37) % (std::max(width, 1) + 5);
+        const int32_t y = rect.top - 2 + (mix * (i + 3) * 53) % (std::max(height, 1) + 5);
+        const int32_t hit = HitTestOutline(view, x, y);
+        Check(hit == kOutlineBelowLines || (hit >= -int32_t{kIndexNumberMask} && hit <= kIndexNumberMask));
+        CheckView(view, false);
+      }
+      for (int32_t delta : {1, -1, 3, 1000, -1000, view->drawnLines, 0}) {
+        if (ScrollOutline(view, delta) == kOutlineOk) Check(view->topLine <= view->maxTopLine);
+      }
+      for (uint32_t i = 0; i < 4; ++i) {
+        const uint32_t line = (uint32_t{mix} * (i + 7) + article) % (uint32_t{view->lineCount} + 1);
+        ToggleHeading(view, line);
+        CheckView(view, false);
+        RevealRecord(view, line, i % 2 == 0 ? 1 : -1);
+        CheckView(view, false);
+      }
+
+      // The open headings kept across a new width.
+      uint16_t* open = SaveOpenHeadings(view);
+      Check(ResizeOutline(view, (width * 7 + 13) % kMaxWidth - 8, height) == kOutlineOk);
+      CheckView(view, true);
+      if (open) {
+        Check(RestoreOpenHeadings(view, open) == kOutlineOk);
+        PlatformFree(open);
+      }
+      CheckView(view, false);
+      Check(DrawOutline(view, true) == kOutlineOk);
+
+      // Letting the data go leaves nothing to draw or tap.
+      ArticleBuffer none;
+      Check(LayOutOutline(view, &none, true) == kOutlineNothing);
+      Check(DrawOutline(view, true) == kOutlineMissing);
+      Check(HitTestOutline(view, rect.left, rect.top) == 0);
+    }
+    DestroyOutline(view);
   }
-
-  if (status != kOutlineBadData && view->lines) {
-    OpenPathTo(view, article);
-    CheckView(view, true);
-    ComputeOutlineMaxTop(view);
-    CheckView(view, true);
-
-    // Draw from several top lines; afterwards the top line is one that exists.
-    const uint16_t tops[] = {0, 1, view->maxTopLine, static_cast<uint16_t>(view->shownCount / 2),
-                             static_cast<uint16_t>(view->shownCount + 3)};
-    for (size_t i = 0; i < std::size(tops); ++i) {
-      view->topLine = tops[i];
-      Check(DrawOutline(view, i % 2 == 0) == kOutlineOk);
-      Check(view->topLine <= view->shownCount);
-      Check(view->drawnLines <= view->shownCount);
-    }
-
-    // Taps in and around the view, some of which open or close headings.
-    for (int32_t i = 0; i < 8; ++i) {
-      const int32_t x = rect.left - 2 + (mix * (i + 1) * 37) % (std::max(width, 1) + 5);
-      const int32_t y = rect.top - 2 + (mix * (i + 3) * 53) % (std::max(height, 1) + 5);
-      const int32_t hit = HitTestOutline(view, x, y);
-      Check(hit == kOutlineBelowLines || (hit >= -int32_t{kIndexNumberMask} && hit <= kIndexNumberMask));
-      CheckView(view, false);
-    }
-    for (int32_t delta : {1, -1, 3, 1000, -1000, view->drawnLines, 0}) {
-      if (ScrollOutline(view, delta) == kOutlineOk) Check(view->topLine <= view->maxTopLine);
-    }
-    for (uint32_t i = 0; i < 4; ++i) {
-      const uint32_t line = (uint32_t{mix} * (i + 7) + article) % (uint32_t{view->lineCount} + 1);
-      ToggleHeading(view, line);
-      CheckView(view, false);
-      RevealRecord(view, line, i % 2 == 0 ? 1 : -1);
-      CheckView(view, false);
-    }
-
-    // The open headings kept across a new width.
-    uint16_t* open = SaveOpenHeadings(view);
-    Check(ResizeOutline(view, (width * 7 + 13) % kMaxWidth - 8, height) == kOutlineOk);
-    CheckView(view, true);
-    if (open) {
-      Check(RestoreOpenHeadings(view, open) == kOutlineOk);
-      PlatformFree(open);
-    }
-    CheckView(view, false);
-    Check(DrawOutline(view, true) == kOutlineOk);
-
-    // Letting the data go leaves nothing to draw or tap.
-    ArticleBuffer none;
-    Check(LayOutOutline(view, &none, true) == kOutlineNothing);
-    Check(DrawOutline(view, true) == kOutlineMissing);
-    Check(HitTestOutline(view, rect.left, rect.top) == 0);
-  }
-  DestroyOutline(view);
   Check(Headless().fontsLive == 0);
   Check(PlatformLiveBlocks() == blocksBefore);
   return 0;

@@ -98,7 +98,8 @@ int DrawPane(TextPane* pane, bool clearBackground) {
 
   const Colour textColour = GetTextColour(surface);
   uint8_t style = StartStyle(pane->lines[static_cast<size_t>(first.row)]);
-  const FontHandle before = SelectStyle(pane, style, true);
+  SurfaceFontKeeper font;
+  font.Keep(SelectStyle(pane, style, true));
   if (clearBackground) FillBox(surface, pane->x, pane->y, pane->width, pane->height, kWhiteBrush);
 
   int32_t y = first.y;
@@ -113,7 +114,7 @@ int DrawPane(TextPane* pane, bool clearBackground) {
       SelectBrush(surface, brush);
     } else {
       if ((line.flags ^ style) & kStyleKeyMask) {
-        SelectStyle(pane, line.flags, true);
+        font.Keep(SelectStyle(pane, line.flags, true));
         style = line.flags;
       }
       int32_t body = line.offset;
@@ -140,7 +141,7 @@ int DrawPane(TextPane* pane, bool clearBackground) {
       ++pane->drawnUnits;
     }
   }
-  if (before) SelectFont(surface, before);
+  font.Restore(surface);
   SetTextColour(surface, textColour);
   if (pane->highlightStart != 0 || pane->highlightEnd != 0) return DrawHighlight(pane);
   return kPaneOk;
@@ -152,7 +153,8 @@ int DrawHighlight(TextPane* pane) {
   SurfaceHandle surface = pane->surface;
   const uint8_t* bytes = pane->article.bytes.get();
   uint8_t style = StartStyle(pane->lines[static_cast<size_t>(first.row)]);
-  const FontHandle before = SelectStyle(pane, style, false);
+  SurfaceFontKeeper font;
+  font.Keep(SelectStyle(pane, style, false));
 
   int32_t y = first.y;
   int32_t room = first.room;
@@ -162,7 +164,7 @@ int DrawHighlight(TextPane* pane) {
     const bool touches = line.offset <= pane->highlightEnd && pane->highlightStart <= line.offset + line.length;
     if (!IsRule(line.flags) && touches) {
       if ((line.flags ^ style) & kStyleKeyMask) {
-        SelectStyle(pane, line.flags, false);
+        font.Keep(SelectStyle(pane, line.flags, false));
         style = line.flags;
       }
       int32_t body = line.offset;
@@ -181,7 +183,7 @@ int DrawHighlight(TextPane* pane) {
     y += units * line.height;
     room -= units * line.height;
   }
-  if (before) SelectFont(surface, before);
+  font.Restore(surface);
   return kPaneOk;
 }
 

@@ -3,7 +3,6 @@
 // the max top line and the jump to an offset.
 #include <algorithm>
 #include <climits>
-#include <new>
 
 #include "content/records.h"
 #include "pane/pane.h"
@@ -26,6 +25,7 @@ struct LayoutState {
   int32_t row;     // i: the next row to fill
   int32_t blankUnits;
   uint8_t previousParam;
+  SurfaceFontKeeper font;  // the surface's own font, selected back at the end
 };
 
 // Makes room for row state->row; false when the table cannot grow.
@@ -56,7 +56,7 @@ bool LayOutText(LayoutState* state, const TextRecord& record, int hanging) {
   TextPane* pane = state->pane;
   const int32_t width = pane->width;
   if ((record.flags ^ state->style) & kStyleKeyMask) {
-    SelectStyle(pane, record.flags, false);
+    state->font.Keep(SelectStyle(pane, record.flags, false));
     state->rowHeight = GetTextMetrics(pane->surface).height;
   }
   state->style = record.flags;
@@ -65,10 +65,10 @@ bool LayOutText(LayoutState* state, const TextRecord& record, int hanging) {
 
   // A record stored reversed is broken in reading order, on a reversed copy.
   const bool reversed = (record.flags & kFlagStoredReversed) != 0;
-  std::unique_ptr<uint8_t[]> copy;
+  PlatformArray<uint8_t> copy;
   const uint8_t* text = state->bytes + record.text;
   if (reversed) {
-    copy.reset(new (std::nothrow) uint8_t[static_cast<size_t>(textLength) + 1]);
+    copy = PlatformArray<uint8_t>::Allocate(static_cast<size_t>(textLength) + 1);
     if (!copy) return false;
     std::reverse_copy(text, text + textLength, copy.get());
     copy[static_cast<size_t>(textLength)] = 0;
@@ -172,8 +172,8 @@ bool LayOutText(LayoutState* state, const TextRecord& record, int hanging) {
 int GrowLineTable(TextPane* pane, int32_t row) {
   const int32_t capacity = pane->lineCapacity;
   const int32_t grown = std::min(capacity + kLineTableStep, kMaxRows);
-  std::unique_ptr<LineEntry[]> table;
-  if (grown > capacity) table.reset(new (std::nothrow) LineEntry[static_cast<size_t>(grown) + 1]);
+  PlatformArray<LineEntry> table;
+  if (grown > capacity) table = PlatformArray<LineEntry>::Allocate(static_cast<size_t>(grown) + 1);
   if (!table) {
     if (pane->lines) pane->lines[static_cast<size_t>(row)] = LineEntry{};
     return kPaneNoMemory;
@@ -203,7 +203,7 @@ int LayOutArticle(TextPane* pane, ArticleBuffer* article, bool replace) {
   ArticleBuffer adopted = std::move(*article);
   if (replace) pane->article = ArticleBuffer{};
   if (!pane->lines || pane->lineCapacity == 0) {
-    pane->lines.reset(new (std::nothrow) LineEntry[size_t{kLineTableStep} + 1]);
+    pane->lines = PlatformArray<LineEntry>::Allocate(size_t{kLineTableStep} + 1);
     if (!pane->lines) {
       pane->lineCapacity = 0;
       if (!replace) pane->article = std::move(adopted);
@@ -212,8 +212,8 @@ int LayOutArticle(TextPane* pane, ArticleBuffer* article, bool replace) {
     pane->lineCapacity = kLineTableStep;
   }
 
-  LayoutState state{pane, adopted.bytes.get(), kFlagPlain, 0, 0, 0, 0, 0};
-  const FontHandle before = SelectStyle(pane, kFlagPlain, false);
+  LayoutState state{pane, adopted.bytes.get(), kFlagPlain, 0, 0, 0, 0, 0, {}};
+  state.font.Keep(SelectStyle(pane, kFlagPlain, false));
   state.rowHeight = GetTextMetrics(pane->surface).height;
 
   bool complete = true;
@@ -244,7 +244,7 @@ int LayOutArticle(TextPane* pane, ArticleBuffer* article, bool replace) {
     // The rows made so far stay, ended by the terminator GrowLineTable wrote.
     pane->lines[static_cast<size_t>(state.row)] = LineEntry{};
     if (!replace) pane->article = std::move(adopted);
-    if (before) SelectFont(pane->surface, before);
+    state.font.Restore(pane->surface);
     return kPaneNoMemory;
   }
 
@@ -260,7 +260,7 @@ int LayOutArticle(TextPane* pane, ArticleBuffer* article, bool replace) {
   pane->unitCount = Clamp16(units);
   pane->article = std::move(adopted);
   ComputeMaxTopLine(pane);
-  if (before) SelectFont(pane->surface, before);
+  state.font.Restore(pane->surface);
   return kPaneOk;
 }
 

@@ -1,5 +1,6 @@
 // The pane's life and its font cache.
 #include <algorithm>
+#include <climits>
 #include <new>
 
 #include "content/letters.h"
@@ -8,18 +9,31 @@
 
 namespace {
 
-// A table of rows rows plus the terminator, its first row zeroed.
-std::unique_ptr<LineEntry[]> NewLineTable(int32_t rows) {
-  std::unique_ptr<LineEntry[]> table(new (std::nothrow) LineEntry[static_cast<size_t>(rows) + 1]);
-  if (table) table[0] = LineEntry{};
-  return table;
+// A table of rows rows plus the terminator, zeroed, so its first row ends it.
+PlatformArray<LineEntry> NewLineTable(int32_t rows) {
+  return PlatformArray<LineEntry>::Allocate(static_cast<size_t>(rows) + 1);
+}
+
+// Every block of the pane comes from the platform's allocator, so that a
+// short of memory takes the same road in a test as on a device.
+template <class T, class... Fields>
+T* NewRecord(Fields... fields) {
+  void* block = PlatformAllocate(sizeof(T));
+  return block ? new (block) T{fields...} : nullptr;
+}
+
+template <class T>
+void DeleteRecord(T* record) {
+  if (!record) return;
+  record->~T();
+  PlatformFree(record);
 }
 
 }  // namespace
 
 TextPane* CreatePane(SurfaceHandle surface, const Rect* rect, const FontSpec& fonts, int32_t capacity) {
   if (!surface) return nullptr;
-  auto* pane = new (std::nothrow) TextPane{};
+  TextPane* pane = NewRecord<TextPane>();
   if (!pane) return nullptr;
   pane->surface = surface;
   pane->fontSpec = fonts;
@@ -44,10 +58,10 @@ void DestroyPane(TextPane* pane) {
   for (FontSlot* slot = pane->fontSlots; slot;) {
     FontSlot* next = slot->next;
     DeleteFont(slot->font);
-    delete slot;
+    DeleteRecord(slot);
     slot = next;
   }
-  delete pane;
+  DeleteRecord(pane);
 }
 
 int ResizePane(TextPane* pane, int32_t width, int32_t height) {
@@ -71,20 +85,27 @@ int SetPaneFont(TextPane* pane, const FontSpec& fonts) {
   return DrawPane(pane, true);
 }
 
-void MakeStyleFont(TextPane* pane, FontSlot* slot) {
-  const int32_t size = pane->fontSpec.FontSize;
-  FontDescription d;
-  if (slot->styleKey & kFlagLarge) {
-    d.height = size == 0 ? 20 : size * 5 / 4;
-  } else if (slot->styleKey & kFlagSmall) {
-    d.height = size == 0 ? 14 : size * 6 / 8;
-  } else {
-    d.height = size;
+int32_t StyleFontHeight(int32_t fontSize, uint8_t styleKey) {
+  const int64_t size = fontSize;
+  int64_t height = size;
+  if (styleKey & kFlagLarge) {
+    height = size == 0 ? 20 : size * 5 / 4;
+  } else if (styleKey & kFlagSmall) {
+    height = size == 0 ? 14 : size * 6 / 8;
   }
-  d.weight = (slot->styleKey & kFlagBold) ? kWeightBold : kWeightNormal;
-  std::copy_n(pane->fontSpec.FontName, kFaceNameLength, d.faceName);
-  slot->font = CreateFont(d);
+  return static_cast<int32_t>(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX));
 }
+
+FontDescription StyleFontDescription(const FontSpec& fonts, uint8_t styleKey) {
+  FontDescription d;
+  d.height = StyleFontHeight(fonts.FontSize, styleKey);
+  d.weight = (styleKey & kFlagBold) ? kWeightBold : kWeightNormal;
+  // The face up to its terminator; the rest of the name stays zero.
+  for (int i = 0; i < kFaceNameLength - 1 && fonts.FontName[i] != 0; ++i) d.faceName[i] = fonts.FontName[i];
+  return d;
+}
+
+void MakeStyleFont(TextPane* pane, FontSlot* slot) { slot->font = CreateFont(StyleFontDescription(pane->fontSpec, slot->styleKey)); }
 
 Colour StyleColour(uint8_t styleKey) {
   if (styleKey & kFlagSmall) return kDarkBlue;
@@ -97,7 +118,7 @@ FontHandle SelectStyle(TextPane* pane, uint8_t style, bool withColour) {
   FontSlot* slot = pane->fontSlots;
   while (slot && slot->styleKey != key) slot = slot->next;
   if (!slot) {
-    slot = new (std::nothrow) FontSlot{pane->fontSlots, nullptr, key};
+    slot = NewRecord<FontSlot>(pane->fontSlots, FontHandle{nullptr}, key);
     if (slot) pane->fontSlots = slot;
   }
   // A slot whose font could not be made tries again in place, so failures do

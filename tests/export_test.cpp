@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "content/records.h"
@@ -118,7 +119,11 @@ class Export : public testing::Test {
   // Copy or Append of an article, as the reader's commands do for a pane.
   void Put(const std::vector<TestRecord>& records, bool append) {
     TextPane pane{};
+    // The article is there before the export; a test's allocation budget
+    // counts the export's own blocks.
+    const int64_t budget = std::exchange(Headless().allocationsLeft, -1);
     pane.article = MakeArticle(records);
+    Headless().allocationsLeft = budget;
     ExportArticle(&pane, append);
   }
 

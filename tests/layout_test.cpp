@@ -2,9 +2,14 @@
 // letters 10 wide, spaces 5; the widest character is 20.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "chooser/outline.h"
+#include "tests/layout_reference.h"
 #include "tests/pane_fixture.h"
 
 // The fields a row is checked by.
@@ -180,9 +185,31 @@ TEST_P(FontHeights, FollowTheFontSize) {
   }
 }
 
+// The extremes of a stored FontSize: products beyond 32 bits are held at the
+// nearest 32-bit value; 6/8 of 1 or -1 truncates to 0, the default height.
 INSTANTIATE_TEST_SUITE_P(Pane, FontHeights,
                          testing::Values(FontHeightCase{0, 20, 14, 0}, FontHeightCase{16, 20, 12, 16},
-                                         FontHeightCase{-16, -20, -12, -16}, FontHeightCase{-13, -16, -9, -13}));
+                                         FontHeightCase{-16, -20, -12, -16}, FontHeightCase{-13, -16, -9, -13},
+                                         FontHeightCase{INT32_MAX, INT32_MAX, 1610612735, INT32_MAX},
+                                         FontHeightCase{INT32_MIN, INT32_MIN, -1610612736, INT32_MIN},
+                                         FontHeightCase{1, 1, 0, 1}, FontHeightCase{-1, -1, 0, -1}));
+
+// The outline of the chooser sizes its fonts by the same rule as the panes.
+TEST_P(FontHeights, AreTheOutlinesToo) {
+  const FontHeightCase& c = GetParam();
+  OutlineView* view = CreateOutline(surface, nullptr, TestFont(c.fontSize), 0);
+  ASSERT_NE(view, nullptr);
+  const struct {
+    uint8_t style;
+    int32_t height;
+  } styles[] = {{0x0C, c.large}, {0x06, c.large}, {0x02, c.small}, {0x01, c.plain}};
+  for (const auto& s : styles) {
+    const FontHandle before = SelectOutlineStyle(view, s.style, false);
+    EXPECT_EQ(GetFontDescription(view->fontSlots->font).height, s.height) << "style 0x" << std::hex << int{s.style};
+    SelectFont(surface, before);
+  }
+  DestroyOutline(view);
+}
 
 int SlotCount(const TextPane* pane) {
   int n = 0;
@@ -237,6 +264,76 @@ TEST_F(PaneTest, LayoutLeavesTheSurfacesFontAsItFoundIt) {
   EXPECT_EQ(GetTextMetrics(surface).height, 40);
   SelectFont(surface, before);
   DeleteFont(mine);
+}
+
+// A style whose font cannot be made selects nothing; when it is the first
+// style an operation selects and a later one selects a font of the pane's,
+// the operation must still put the surface's own font back. Otherwise the
+// pane's font stays selected, and SetPaneFont deletes it while the surface
+// still measures with it.
+class SurfaceFontAfterAFailedStyle : public PaneTest {
+ protected:
+  void SetUp() override {
+    PaneTest::SetUp();
+    FontDescription d;
+    d.height = 40;
+    probe_ = CreateFont(d);
+    // Rows of style 0x01, then of style 0x02; the first row is at the top.
+    Headless().refuseFonts = true;
+    ASSERT_EQ(LayOut(MakeArticle({{0x01, 0, "aa"}, {0x02, 0, "bb"}}), 200), kPaneOk);
+    ASSERT_EQ(pane->lineCount, 2);
+    // Style 0x02 gets its font; style 0x01 has none and, with fonts still
+    // refused, gets none.
+    Headless().refuseFonts = false;
+    SelectFont(surface, SelectStyle(pane, 0x02, false));
+    Headless().refuseFonts = true;
+    pane->highlightStart = 2;
+    pane->highlightEnd = 12;
+  }
+  void TearDown() override {
+    Headless().refuseFonts = false;
+    PaneTest::TearDown();
+    DeleteFont(probe_);
+  }
+  // The font the surface has selected now.
+  FontHandle Selected() {
+    const FontHandle now = SelectFont(surface, probe_);
+    SelectFont(surface, now);
+    return now;
+  }
+  FontHandle probe_ = nullptr;
+};
+
+TEST_F(SurfaceFontAfterAFailedStyle, EachOperationLeavesTheSurfacesOwnFont) {
+  const struct {
+    const char* name;
+    int (*run)(TextPane*);
+  } operations[] = {
+      {"LayOutArticle", [](TextPane* p) { return LayOutArticle(p, &p->article, false); }},
+      {"DrawPane", [](TextPane* p) { return DrawPane(p, true); }},
+      {"DrawHighlight", [](TextPane* p) { return DrawHighlight(p); }},
+  };
+  for (const auto& op : operations) {
+    SCOPED_TRACE(op.name);
+    const FontHandle own = Selected();
+    op.run(pane);
+    EXPECT_EQ(Selected(), own);
+    // The pane's fonts are remade; the surface still measures in its own.
+    Headless().refuseFonts = false;
+    SetPaneFont(pane, TestFont(24));
+    EXPECT_EQ(Selected(), own);
+    EXPECT_EQ(GetTextMetrics(surface).height, kHeadlessDefaultHeight);
+    // Back to style 0x01 without a font and style 0x02 with one.
+    SetPaneFont(pane, TestFont());
+    Headless().refuseFonts = true;
+    for (FontSlot* slot = pane->fontSlots; slot; slot = slot->next) {
+      if (slot->styleKey != 0x01) continue;
+      DeleteFont(slot->font);
+      slot->font = nullptr;
+    }
+    pane->highlightStart = 2;
+    pane->highlightEnd = 12;
+  }
 }
 
 // --- MeasureFit ------------------------------------------------------------------------
@@ -333,6 +430,124 @@ TEST_F(PaneTest, TheTableGrowsBy128Rows) {
   EXPECT_EQ(Row(300).flags, 0);
 }
 
+// --- Running out of memory ------------------------------------------------------------
+
+TEST_F(PaneTest, CreatePaneWithoutMemory) {
+  const Rect rect{0, 0, 100, 100};
+  Headless().allocationsLeft = 0;
+  EXPECT_EQ(CreatePane(surface, &rect, TestFont(), 100), nullptr) << "no record";
+
+  // A record but no table: the pane is made, and its first layout makes one.
+  Headless().allocationsLeft = 1;
+  pane = CreatePane(surface, &rect, TestFont(), 100);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_FALSE(pane->lines);
+  EXPECT_EQ(pane->lineCapacity, 0);
+  Headless().allocationsLeft = -1;
+  ArticleBuffer article = MakeArticle({{0x01, 0, "ab"}});
+  ASSERT_EQ(LayOutArticle(pane, &article, true), kPaneOk);
+  EXPECT_EQ(pane->lineCapacity, kLineTableStep);
+  EXPECT_EQ(pane->lineCount, 1);
+}
+
+// The blocks a layout takes, in order, on a pane made without a table: the
+// table; a slot for style 0x01 (in force before the first record); a slot
+// for style 0x11 and the reversed copy of its text; the table's growth past
+// 128 rows. A block refused from the Nth on ends the layout with -2 at the
+// table, the copy or the growth; a slot that cannot be had is no failure of
+// the layout (its style measures in the surface's font).
+struct LayoutMemoryCase {
+  const char* name;
+  int64_t allocations;  // blocks given before the refusals begin
+  int status;
+  int32_t rows;         // rows made, ended by a terminator row
+};
+
+void PrintTo(const LayoutMemoryCase& c, std::ostream* os) { *os << c.name; }
+
+const LayoutMemoryCase kLayoutMemoryCases[] = {
+    {"NoTable", 0, kPaneNoMemory, 0},
+    {"NoSlotForTheFirstStyleAndNoCopy", 1, kPaneNoMemory, 1},
+    {"NoSlotForTheReversedStyleAndNoCopy", 2, kPaneNoMemory, 1},
+    {"NoReversedCopy", 3, kPaneNoMemory, 1},
+    {"TheTableCannotGrow", 4, kPaneNoMemory, 128},
+    {"EnoughMemory", 5, kPaneOk, 202},
+};
+
+class LayoutMemory : public PaneTest, public testing::WithParamInterface<LayoutMemoryCase> {
+ public:
+  // One row of "aa", one of the reversed "cc", then 200 rows of "b" at
+  // width 10 (each letter fills a row).
+  static ArticleBuffer Article() {
+    std::string many;
+    for (int i = 0; i < 200; ++i) many += "b ";
+    return MakeArticle({{0x01, 0, "a"}, {0x31, 0, "c"}, {0x01, 0, many}});
+  }
+  int32_t RowsToTerminator() const {
+    int32_t n = 0;
+    while (n <= pane->lineCapacity && Row(n).flags != 0) ++n;
+    return n;
+  }
+};
+
+TEST_P(LayoutMemory, WithReplaceEndsWithTheOldArticleGone) {
+  const LayoutMemoryCase& c = GetParam();
+  const Rect rect{0, 0, 10, 100};
+  pane = CreatePane(surface, &rect, TestFont(), 0);
+  ASSERT_NE(pane, nullptr);
+  ArticleBuffer article = Article();
+  Headless().allocationsLeft = c.allocations;
+  EXPECT_EQ(LayOutArticle(pane, &article, true), c.status);
+  Headless().allocationsLeft = -1;
+  EXPECT_EQ(GetTextMetrics(surface).height, kHeadlessDefaultHeight) << "the surface's own font is back";
+  if (c.status != kPaneOk) {
+    // The rows made so far stay, ended by a terminator; the article is let
+    // go and nothing is drawn until the next layout.
+    if (pane->lines) {
+      EXPECT_EQ(RowsToTerminator(), c.rows);
+    }
+    EXPECT_FALSE(pane->article);
+    EXPECT_EQ(DrawPane(pane, true), kPaneMissing);
+  } else {
+    EXPECT_EQ(pane->lineCount, c.rows);
+    EXPECT_EQ(RowsToTerminator(), c.rows);
+  }
+  // With memory back, the pane lays out and draws again.
+  ASSERT_EQ(LayOutArticle(pane, &(article = Article()), true), kPaneOk);
+  EXPECT_EQ(pane->lineCount, 202);
+  EXPECT_EQ(DrawPane(pane, true), kPaneOk);
+}
+
+// A new layout of the pane's own article (after a resize) takes the reversed
+// copy and the growth only, the table and the slots being there already.
+TEST_F(LayoutMemory, WithoutReplaceKeepsThePanesOwnArticle) {
+  const struct {
+    int64_t allocations;
+    int status;
+  } cases[] = {{0, kPaneNoMemory}, {1, kPaneNoMemory}, {2, kPaneOk}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.allocations);
+    DestroyPane(pane);
+    const Rect rect{0, 0, 400, 100};
+    pane = CreatePane(surface, &rect, TestFont(), 0);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(LayOut(Article(), 400), kPaneOk);
+    ASSERT_LT(pane->lineCount, kLineTableStep);
+    const uint8_t* shown = pane->article.bytes.get();
+    Headless().allocationsLeft = c.allocations;
+    EXPECT_EQ(ResizePane(pane, 10, 100), c.status);
+    Headless().allocationsLeft = -1;
+    EXPECT_EQ(pane->article.bytes.get(), shown) << "the pane's own article stays";
+    EXPECT_EQ(GetTextMetrics(surface).height, kHeadlessDefaultHeight) << "the surface's own font is back";
+    EXPECT_EQ(DrawPane(pane, true), kPaneOk);
+    ASSERT_EQ(ResizePane(pane, 10, 100), kPaneOk);
+    EXPECT_EQ(pane->lineCount, 202);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, LayoutMemory, testing::ValuesIn(kLayoutMemoryCases),
+                         [](const testing::TestParamInfo<LayoutMemoryCase>& p) { return std::string(p.param.name); });
+
 // --- maxTopLine and ShowOffset ------------------------------------------------------------
 
 // Five one-row paragraphs, each but the last followed by a blank unit: rows
@@ -400,6 +615,82 @@ TEST_F(PaneTest, ALayoutDropsTheHighlightButLeavesTheTopLine) {
   ASSERT_EQ(ResizePane(pane, 120, 100), kPaneOk);
   EXPECT_EQ(pane->topLine, 3);
   EXPECT_EQ(pane->highlightEnd, 0);
+}
+
+// --- Against a plain layout -----------------------------------------------------------
+
+// A random article: records of any flags but 0 (which would end it), params
+// of every indent and hanging code, texts of letters, spaces, hyphens and
+// punctuation, with long words and runs of spaces; rules mostly with empty
+// texts, as the walk expects of them, and now and then one with a text.
+std::vector<uint8_t> RandomArticle(std::mt19937& random) {
+  auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  static constexpr char kCommonFlags[] = {'\x01', '\x02', '\xB1', '\xB2', '\x51', '\x82', '\xDC', '\xD1', '\x07', '\x47'};
+  static constexpr std::string_view kBytes = "abcdefghijklmnopqrstuvwxyz{~ -:.()[]\"'";
+  std::vector<uint8_t> bytes;
+  const int records = pick(1, 12);
+  for (int r = 0; r < records; ++r) {
+    const auto flags = static_cast<uint8_t>(pick(0, 1) ? kCommonFlags[pick(0, 9)] : pick(1, 255));
+    const int paramKind = pick(0, 3);
+    const auto param = static_cast<uint8_t>(paramKind == 0 ? 0 : paramKind == 1 ? pick(0, 63) : pick(0, 255));
+    bytes.push_back(flags);
+    bytes.push_back(param);
+    const bool rule = (flags & 7) == 7;
+    const int length = rule ? (pick(0, 9) == 0 ? pick(1, 4) : 0) : (pick(0, 9) == 0 ? 0 : pick(1, 90));
+    for (int i = 0; i < length; ++i) {
+      const int kind = pick(0, 9);
+      bytes.push_back(static_cast<uint8_t>(kind < 2 ? ' ' : kind < 8 ? kBytes[static_cast<size_t>(pick(0, 26))]
+                                                                     : kBytes[static_cast<size_t>(pick(0, static_cast<int>(kBytes.size()) - 1))]));
+    }
+    bytes.push_back(0);
+  }
+  bytes.insert(bytes.end(), {0, 0, 0});
+  return bytes;
+}
+
+TEST_F(PaneTest, LayoutAgreesWithAPlainLayoutOnRandomArticles) {
+  std::mt19937 random(1213);
+  auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  static constexpr int32_t kFontSizes[] = {0, 20, 16, 12, 9, -16, -13, 33};
+  for (int round = 0; round < 4000; ++round) {
+    SCOPED_TRACE(round);
+    const std::vector<uint8_t> bytes = RandomArticle(random);
+    const int32_t width = pick(0, 3) == 0 ? pick(1, 40) : pick(1, 400);
+    const int32_t left = pick(0, 30);
+    const int32_t height = pick(0, 300);
+    const int32_t fontSize = kFontSizes[pick(0, 7)];
+    letterBase = pick(0, 1) ? kUnicodeLetterBase : kCodePageLetterBase;
+    flags = pick(0, 1) ? kFlagReverse : 0;
+
+    DestroyPane(pane);
+    const Rect rect{left, 0, left + width, height};
+    pane = CreatePane(surface, &rect, TestFont(fontSize), pick(0, 1) ? 100 : 0);
+    ASSERT_NE(pane, nullptr);
+    ArticleBuffer article = NewArticleBuffer(static_cast<uint16_t>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), article.bytes.get());
+    const int status = LayOutArticle(pane, &article, true);
+
+    const reference::Layout expected = reference::LayOut(bytes, left, width, height, fontSize);
+    ASSERT_EQ(status, expected.status);
+    if (status != kPaneOk) continue;
+    ASSERT_EQ(pane->lineCount, expected.rows.size());
+    for (size_t i = 0; i < expected.rows.size(); ++i) {
+      const reference::Row& e = expected.rows[i];
+      const LineEntry& row = Row(static_cast<int32_t>(i));
+      SCOPED_TRACE(testing::Message() << "row " << i);
+      EXPECT_EQ(row.offset, e.offset);
+      EXPECT_EQ(row.length, e.length);
+      EXPECT_EQ(row.x, std::clamp(e.x, 0, 0xFFFF));
+      EXPECT_EQ(row.hangWidth, e.hangWidth);
+      EXPECT_EQ(row.width, e.width);
+      EXPECT_EQ(row.height, e.height);
+      EXPECT_EQ(row.flags, e.flags);
+    }
+    EXPECT_EQ(Row(pane->lineCount).flags, 0) << "terminator";
+    EXPECT_EQ(pane->unitCount, expected.unitCount);
+    EXPECT_EQ(pane->maxTopLine, expected.maxTopLine);
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ const MapCase kMapCases[] = {
     {"LatinBaseGivesTheBytes", kLatinLetterBase, false, "abz{", 5, u"abz{"},
     {"LatinBaseIgnoresReverse", kLatinLetterBase, true, "ab(", 5, u"ab("},
     {"OnlyLow16BitsOfBase", 0x10000 + kUnicodeLetterBase, false, "b", 5, u"\u05D1"},
+    {"ABaseWhoseLow16BitsAre97IsNot97AndReverses", 0x10000 + kLatinLetterBase, true, "ab(", 5, u")ba"},
     {"ReverseMirrorsBrackets", kUnicodeLetterBase, true, "(a]", 5, u"[\u05D0)"},
     {"CountLimitCutsText", kUnicodeLetterBase, false, "abcd", 2, u"\u05D0\u05D1"},
     {"CountLimitReversesOnlyWhatWasProduced", kUnicodeLetterBase, true, "abcd", 2, u"\u05D1\u05D0"},

@@ -166,7 +166,7 @@ TEST_F(MatcherTest, TheWalkEndsWhenAMalformedRuleBringsAHitBack) {
   const std::vector<uint8_t> bytes = {0x87, 0, 'a', 'b', 0, 'q', 'a', 'b', 0, 0, 0, 0};
   ArticleBuffer article;
   article.size = static_cast<uint16_t>(bytes.size());
-  article.bytes.reset(new uint8_t[bytes.size() + 2]());
+  article.bytes = PlatformArray<uint8_t>::Allocate(bytes.size() + 2);
   std::memcpy(article.bytes.get(), bytes.data(), bytes.size());
   SetPattern("ab");
   using Hits = std::vector<std::array<int32_t, 3>>;

@@ -63,7 +63,7 @@ std::vector<uint8_t> RecordBytes(const std::vector<TestEntry>& records) {
 ArticleBuffer ExactData(const std::vector<uint8_t>& bytes) {
   ArticleBuffer data;
   data.size = static_cast<uint16_t>(bytes.size());
-  data.bytes.reset(new uint8_t[std::max<size_t>(bytes.size(), 1)]);
+  data.bytes = PlatformArray<uint8_t>::Allocate(bytes.size());
   if (!bytes.empty()) std::memcpy(data.bytes.get(), bytes.data(), bytes.size());
   return data;
 }
@@ -75,7 +75,7 @@ ArticleBuffer MakeOutline(const std::vector<TestEntry>& records) {
   bytes.insert(bytes.end(), 5, 0);
   ArticleBuffer data;
   data.size = static_cast<uint16_t>(bytes.size());
-  data.bytes.reset(new uint8_t[bytes.size() + 2]());
+  data.bytes = PlatformArray<uint8_t>::Allocate(bytes.size() + 2);
   std::memcpy(data.bytes.get(), bytes.data(), bytes.size());
   return data;
 }

@@ -33,7 +33,7 @@ inline ArticleBuffer MakeArticle(const std::vector<TestRecord>& records) {
   bytes.insert(bytes.end(), {0, 0, 0});
   ArticleBuffer article;
   article.size = static_cast<uint16_t>(bytes.size());
-  article.bytes.reset(new uint8_t[bytes.size() + 2]());
+  article.bytes = PlatformArray<uint8_t>::Allocate(bytes.size() + 2);
   std::memcpy(article.bytes.get(), bytes.data(), bytes.size());
   return article;
 }
@@ -56,10 +56,14 @@ class PaneTest : public testing::Test {
     BindLetterSettings(&letterBase, &flags);
     surface = CreateImageSurface(kSurfaceWidth, kSurfaceHeight);
     ASSERT_NE(surface, nullptr);
+    blocksBefore = PlatformLiveBlocks();
   }
 
   void TearDown() override {
+    Headless().allocationsLeft = -1;
     DestroyPane(pane);
+    // The pane gives back every block it took, its articles' too.
+    EXPECT_EQ(PlatformLiveBlocks(), blocksBefore);
     DestroyImageSurface(surface);
     BindLetterSettings(nullptr, nullptr);
   }
@@ -79,4 +83,5 @@ class PaneTest : public testing::Test {
   uint32_t flags = 0;
   SurfaceHandle surface = nullptr;
   TextPane* pane = nullptr;
+  int64_t blocksBefore = 0;
 };

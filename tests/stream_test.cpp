@@ -2,12 +2,16 @@
 // loader's error codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "content/article.h"
 #include "content/stream.h"
 #include "platform/headless/headless.h"
+#include "platform/resources.h"
 
 namespace {
 
@@ -113,6 +117,150 @@ TEST(UnpackStream, ReportsTheBytesConsumed) {
   EXPECT_EQ(r.consumed, stream.size());
 }
 
+// --- The unpacker against a plain one ------------------------------------------------
+
+// The token table applied the plainest way: one token, then one output byte
+// at a time, each checked against the output's end. A token that needs bytes
+// past the stream, or a back-reference of distance 0 or reaching before the
+// first output byte, stops it as malformed.
+struct PlainUnpacked {
+  Bytes out;
+  bool malformed = false;
+};
+
+PlainUnpacked PlainUnpack(const Bytes& in, size_t outSize) {
+  PlainUnpacked r;
+  size_t i = 0;
+  while (r.out.size() < outSize && i < in.size()) {
+    const uint8_t c = in[i++];
+    if (c == 0x00 || (c >= 0x09 && c <= 0x7F)) {
+      r.out.push_back(c);
+    } else if (c <= 0x08) {
+      for (unsigned k = 0; k < c && r.out.size() < outSize; ++k) {
+        if (i == in.size()) {
+          r.malformed = true;
+          return r;
+        }
+        r.out.push_back(in[i++]);
+      }
+    } else if (c <= 0xBF) {
+      if (i == in.size()) {
+        r.malformed = true;
+        return r;
+      }
+      const unsigned w = c * 256u + in[i++];
+      const size_t distance = (w >> 3) & 0x7FF;
+      const unsigned count = (w & 7) + 3;
+      if (distance == 0 || distance > r.out.size()) {
+        r.malformed = true;
+        return r;
+      }
+      for (unsigned k = 0; k < count && r.out.size() < outSize; ++k) r.out.push_back(r.out[r.out.size() - distance]);
+    } else {
+      r.out.push_back(' ');
+      if (r.out.size() < outSize) r.out.push_back(static_cast<uint8_t>(c ^ 0x80));
+    }
+  }
+  return r;
+}
+
+// Unpacks with UnpackStream into a buffer of exactly outSize bytes and
+// checks it against the plain unpacker.
+void ExpectSameAsPlain(const Bytes& stream, size_t outSize) {
+  Bytes out(outSize);
+  const UnpackResult r = UnpackStream(stream.data(), stream.size(), out.data(), out.size());
+  const PlainUnpacked plain = PlainUnpack(stream, outSize);
+  ASSERT_EQ(r.malformed, plain.malformed);
+  ASSERT_EQ(r.written, plain.out.size());
+  ASSERT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(r.written)), plain.out);
+}
+
+// A random stream of every kind of token; back-references reach 1 to 2,047
+// bytes back within what is written. With bad > 0, about one token in bad is
+// a back-reference of distance 0 or beyond the output.
+Bytes RandomStream(std::mt19937& random, size_t tokens, unsigned bad, size_t* produced) {
+  auto pick = [&random](unsigned low, unsigned high) {
+    return std::uniform_int_distribution<unsigned>(low, high)(random);
+  };
+  Bytes stream;
+  size_t written = 0;
+  for (size_t t = 0; t < tokens; ++t) {
+    const unsigned kind = pick(0, 9);
+    if (bad != 0 && pick(1, bad) == 1 && t > 0) {
+      const unsigned distance = pick(0, 1) ? 0 : static_cast<unsigned>(std::min<size_t>(written + 1 + pick(0, 5), 2047));
+      const Bytes r = Ref(distance, pick(3, 10));
+      stream.insert(stream.end(), r.begin(), r.end());
+      continue;
+    }
+    if (kind <= 3 || written == 0) {  // a literal, 0x00 among them
+      stream.push_back(static_cast<uint8_t>(pick(0, 10) == 0 ? 0 : pick(0x09, 0x7F)));
+      written += 1;
+    } else if (kind == 4) {  // a run of any bytes
+      const unsigned n = pick(1, 8);
+      stream.push_back(static_cast<uint8_t>(n));
+      for (unsigned k = 0; k < n; ++k) stream.push_back(static_cast<uint8_t>(pick(0, 255)));
+      written += n;
+    } else if (kind == 5) {  // a space pair
+      stream.push_back(static_cast<uint8_t>(pick(0xC0, 0xFF)));
+      written += 2;
+    } else {  // a back-reference, often a near one
+      const size_t most = std::min<size_t>(written, 2047);
+      const auto distance = static_cast<unsigned>(pick(0, 2) == 0 ? pick(1, static_cast<unsigned>(std::min<size_t>(most, 16)))
+                                                                  : pick(1, static_cast<unsigned>(most)));
+      const unsigned count = pick(3, 10);
+      const Bytes r = Ref(distance, count);
+      stream.insert(stream.end(), r.begin(), r.end());
+      written += count;
+    }
+  }
+  *produced = written;
+  return stream;
+}
+
+TEST(UnpackStream, AgreesWithAPlainUnpackerOnRandomStreams) {
+  std::mt19937 random(20261213);
+  for (int round = 0; round < 3000; ++round) {
+    SCOPED_TRACE(round);
+    size_t produced = 0;
+    const size_t tokens = std::uniform_int_distribution<size_t>(8, 1500)(random);
+    const unsigned bad = round % 3 == 0 ? 200 : 0;
+    const Bytes stream = RandomStream(random, tokens, bad, &produced);
+    // Exactly what it makes, less (the output fills first) and more (the
+    // stream runs out first).
+    const size_t less = produced - std::min<size_t>(produced, std::uniform_int_distribution<size_t>(1, 40)(random));
+    for (size_t outSize : {produced, less, produced + 7}) {
+      if (outSize == 0) continue;
+      ExpectSameAsPlain(stream, outSize);
+    }
+    // The stream cut short, so that a token may be left without its bytes.
+    const size_t cut = std::uniform_int_distribution<size_t>(0, stream.size() - 1)(random);
+    ExpectSameAsPlain(Bytes(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut)), produced);
+  }
+}
+
+TEST(UnpackStream, AgreesWithAPlainUnpackerOnTheVolumesStreams) {
+  ResetHeadless();
+  std::vector<int32_t> numbers;
+  for (int32_t n = 1; n <= kArticleCount; ++n) numbers.push_back(n);
+  numbers.push_back(kIndexNumber);
+  for (const int32_t n : numbers) {
+    SCOPED_TRACE(n);
+    const ResourceEntry* r = FindResource(static_cast<uint16_t>(n + kArticleResourceBase), kResourceRcData);
+    ASSERT_NE(r, nullptr);
+    const uint8_t* c = LoadResource(r);
+    const size_t packed = size_t{c[6]} << 8 | c[7];
+    const size_t unpacked = size_t{c[8]} << 8 | c[9];
+    const Bytes stream(c + 10, c + 10 + packed);
+    ASSERT_GE(stream.size(), 17u) << "long enough for the fast path";
+    ExpectSameAsPlain(stream, unpacked);
+    const PlainUnpacked plain = PlainUnpack(stream, unpacked);
+    EXPECT_EQ(plain.out.size(), unpacked);
+    // Cut at either end.
+    ExpectSameAsPlain(stream, unpacked / 2);
+    ExpectSameAsPlain(Bytes(stream.begin(), stream.end() - 5), unpacked);
+  }
+}
+
 TEST(UnCompress, NothingToUnpack) {
   const uint8_t stream[] = {'a'};
   int error = 0;
@@ -173,6 +321,10 @@ TEST_F(LoadArticleTest, ErrorCodes) {
   const Case cases[] = {
       {1, 0}, {2, kLoadNoBuffer}, {3, kLoadBadContainer}, {4, kLoadBadContainer}, {5, kLoadNothing},
       {6, kLoadBufferError}, {7, kLoadBadContainer}, {499, kLoadNoResource}, {kIndexNumber, 0},
+      // Ids are 16-bit: beyond them no resource exists, nor does the id wrap
+      // round onto article 1's.
+      {64535, kLoadNoResource}, {64536, kLoadNoResource}, {65537, kLoadNoResource},
+      {INT32_MAX - 999, kLoadNoResource}, {INT32_MAX, kLoadNoResource},
   };
   for (const Case& c : cases) {
     int error = 0;
@@ -198,6 +350,28 @@ TEST_F(LoadArticleTest, NumbersBelowOneYieldNothingAndNoCode) {
     EXPECT_EQ(error, 42);
   }
   EXPECT_TRUE(Headless().messageBoxes.empty());
+}
+
+TEST_F(LoadArticleTest, NoMemoryForTheUnpackedBufferIsCode2AndSilent) {
+  const int64_t blocks = PlatformLiveBlocks();
+  Headless().allocationsLeft = 0;
+  int error = 0;
+  EXPECT_FALSE(LoadArticle(1, &error));
+  EXPECT_EQ(error, kLoadNoBuffer);
+  const uint8_t stream[] = {'a', 'b'};
+  error = 0;
+  EXPECT_FALSE(UnCompress(stream, 2, 2, &error));
+  EXPECT_EQ(error, kLoadNoBuffer);
+  Headless().allocationsLeft = -1;
+  EXPECT_TRUE(Headless().messageBoxes.empty());
+  EXPECT_EQ(PlatformLiveBlocks(), blocks);
+  // The buffer a load gives is the caller's block, given back with it.
+  {
+    const ArticleBuffer a = LoadArticle(1, nullptr);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(PlatformLiveBlocks(), blocks + 1);
+  }
+  EXPECT_EQ(PlatformLiveBlocks(), blocks);
 }
 
 TEST_F(LoadArticleTest, OnlyTheBufferErrorShowsAMessage) {
