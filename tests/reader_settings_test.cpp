@@ -125,9 +125,13 @@ TEST_F(Settings, EmptyValuesReadAsNothing) {
     ASSERT_EQ(Exit(), 0);
     EXPECT_EQ(StoredNumber(u"Lesson"), 1u);
     for (std::u16string_view name : {u"FontSize", u"FontName", u"SearchString"}) {
-      if (name != c.name) EXPECT_FALSE(Stored(name)) << std::string(name.begin(), name.end());
+      if (name != c.name) {
+        EXPECT_FALSE(Stored(name)) << std::string(name.begin(), name.end());
+      }
     }
-    if (c.name != u"Lesson") EXPECT_EQ(Stored(c.name), std::vector<uint8_t>{}) << "kept as it was";
+    if (c.name != u"Lesson") {
+      EXPECT_EQ(Stored(c.name), std::vector<uint8_t>{}) << "kept as it was";
+    }
   }
 }
 
