@@ -16,9 +16,13 @@
 # 224, and the presentation forms' base), or with old clipboard contents and
 # an export text (seeds "append": options, the old data's length, the old
 # data, the text in UTF-16; rich text appended to the companion's document of
-# article 1, Unicode text appended to article 1's text at base 97).
+# article 1, Unicode text appended to article 1's text at base 97), or with
+# settings to start the reader from (seeds "settings": a window size, two
+# bytes of actions, then values as name, type and data; an ordinary store
+# with a face, a page, a share and bookmarks, and one with values at their
+# extremes).
 # Any crash, sanitizer report or leak fails the test.
-#   run_fuzz.sh FUZZER QUENZIL-TOOL SECONDS [resource|layout|registry|outline|bookmarks|matcher|export|append]
+#   run_fuzz.sh FUZZER QUENZIL-TOOL SECONDS [resource|layout|registry|outline|bookmarks|matcher|export|append|settings]
 set -euo pipefail
 fuzzer=$1
 tool=$2
@@ -53,6 +57,17 @@ elif [ "$seeds" = export ]; then
     { printf '\x0b'; "$tool" unpack "$n"; } >"$corpus/codepage-reversed-$n"
     { printf '\x06'; "$tool" unpack "$n"; } >"$corpus/forms-$n"
   done
+elif [ "$seeds" = settings ]; then
+  # 240 x 294, every action but the search, a copy and the chooser; then "FontName" (0) as a string
+  # (type 1), "Lesson" (6) as the number 5, "BottomSection" (7) as 13,
+  # "SurroundingGutter" (15) as 4, "SearchString" (1) as bytes (type 3) and
+  # "Bookmarks" (9) as bytes.
+  printf '\xf0\x00\x26\x01\xbf\x09''\x00\x01\x14D\x00a\x00v\x00i\x00d\x00 \x00C\x00L\x00M\x00\x00\x00''\x06\x00\xff\x05\x00\x00\x00''\x07\x00\x0d''\x0f\x00\xff\x04\x00\x00\x00''\x01\x02\x02ab''\x09\x02\x06\x05\x00\x07\x00\x00\x00' >"$corpus/ordinary"
+  # 200 x 300, taps and the other share, the font dialog; "FontSize" (2) as 0x80000000,
+  # "BottomSection" as 0x7FFFFFFF, "SurroundingGutter" as 0x80000000, an
+  # empty "FontSize" of type 3, "LastPosition" (4) as 0xFFFF and "FontAsciiBase"
+  # (3) as the digits "99999999999" in a string.
+  printf '\xc8\x00\x2c\x01\x14\x10''\x02\x00\x05''\x07\x00\x04''\x0f\x00\x05''\x02\x02\x00''\x04\x00\x08''\x03\x01\x16''9\x009\x009\x009\x009\x009\x009\x009\x009\x009\x009\x00' >"$corpus/extremes"
 elif [ "$seeds" = append ]; then
   # Two bytes, little-endian.
   le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8)))"; }

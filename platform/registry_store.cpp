@@ -371,6 +371,9 @@ std::optional<RegistryDocument> ParseRegistry(std::string_view text) {
       item.text += lines[i];
     }
     std::string_view rest = joined;
+    // A line of nothing but a '\' before a blank one joins into nothing: no
+    // name, so no value.
+    if (rest.empty()) return std::nullopt;
     if (rest.front() == '@') {
       item.name.assign(1, '@');  // not = "@": GCC 12 at -O3 wrongly warns (-Wrestrict) on that
       rest.remove_prefix(1);

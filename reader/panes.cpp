@@ -2,12 +2,25 @@
 // scroll bars and tap paging.
 #include "reader/panes.h"
 
+#include <algorithm>
+
 #include "reader/main_window.h"
 #include "reader/settings.h"
 
 namespace {
 
 constexpr int32_t kPaneCapacity = 100;
+
+// The gutter and the commentary share come from the settings and may hold
+// any 32-bit number. The arrangement bounds what they give: a gutter of
+// kGutterLimit either way already moves what it moves beyond any screen, and
+// kCommentaryLimit is more than the available height can reach with such a
+// gutter, so a taller commentary already starts far above the window. Every
+// pixel value then stays well within 32 bits.
+constexpr int32_t kGutterLimit = 1 << 16;
+constexpr int64_t kCommentaryLimit = 1 << 18;
+
+int32_t Gutter() { return std::clamp(Reader.SurroundingGutter, -kGutterLimit, kGutterLimit); }
 
 void ShowLoadFailure(WindowHandle owner) {
   MessageBox(owner, u"Resource not found", u"Error", kMbIconExclamation);
@@ -21,7 +34,7 @@ int32_t PageUnits(const TextPane* pane, uint32_t fieldShift) {
 }
 
 void CreatePanes(WindowHandle window) {
-  const int32_t g = Reader.SurroundingGutter;
+  const int32_t g = Gutter();
   SurfaceHandle surface = GetWindowSurface(window);
   Rect r = GetClientRect(window);
   if (Reader.MenuBarOnBottom) {
@@ -40,7 +53,7 @@ void CreatePanes(WindowHandle window) {
   Reader.CommentaryRect.left = r.left;
   Reader.CommentaryRect.right = r.right;
   CheckMenuRadioItem(MainMenu(kShareButton), kFirstShareItem, kLastShareItem,
-                     static_cast<uint16_t>(Reader.BottomSection + kShareItemBase));
+                     static_cast<uint16_t>(static_cast<uint32_t>(Reader.BottomSection) + kShareItemBase));
 
   Reader.BottomPane = CreatePane(surface, &Reader.CommentaryRect, Reader.FontSpec, kPaneCapacity);
   if (Reader.BottomPane) {
@@ -79,11 +92,12 @@ void LoadCommentary(WindowHandle window) {
 int32_t CommentaryHeight(int32_t available) {
   const int32_t denominator = Reader.BottomSection % 10;
   if (denominator == 0) return 0;
-  return available * (Reader.BottomSection / 10) / denominator;
+  const int64_t height = int64_t{available} * (Reader.BottomSection / 10) / denominator;
+  return static_cast<int32_t>(std::clamp(height, -kCommentaryLimit, kCommentaryLimit));
 }
 
 void ArrangePanes(WindowHandle, uint32_t size) {
-  const int32_t g = Reader.SurroundingGutter;
+  const int32_t g = Gutter();
   int32_t w = 0;
   int32_t h = 0;
   if (size == UseLastSize) {
@@ -128,7 +142,7 @@ void ArrangePanes(WindowHandle, uint32_t size) {
 }
 
 void DrawCommentaryArea(SurfaceHandle surface) {
-  const int32_t g = Reader.SurroundingGutter;
+  const int32_t g = Gutter();
   const int32_t s = GetSystemMetric(kMetricVerticalScrollWidth);
   const Rect& c = Reader.CommentaryRect;
 
@@ -189,7 +203,7 @@ void UpdateScrollBars() {
 }
 
 bool HitTestPane(const TextPane* pane, int32_t x, int32_t y) {
-  const int32_t g = Reader.SurroundingGutter;
+  const int32_t g = Gutter();
   return pane->x - g <= x && x <= pane->x + pane->width + g && pane->y - g <= y && y <= pane->y + pane->height;
 }
 

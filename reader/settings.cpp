@@ -42,7 +42,8 @@ char16_t* CopyAsString(const std::vector<uint8_t>& data) {
   auto* text = static_cast<char16_t*>(CheckedAlloc(2 * data.size() + 2));
   if (!text) return nullptr;
   std::memset(text, 0, 2 * data.size() + 2);
-  std::memcpy(text, data.data(), data.size());
+  // An empty value has no bytes at all to copy from.
+  if (!data.empty()) std::memcpy(text, data.data(), data.size());
   return text;
 }
 

@@ -362,6 +362,24 @@ TEST_F(QtSurface, NegativeHeightIsTheCharacterHeightAndPositiveTheCell) {
   }
 }
 
+// Heights at the ends of the range, as a settings file may hold them, still
+// make a font that measures and draws, and keep their description.
+TEST_F(QtSurface, HeightsAtTheEndsOfTheRangeMakeAFont) {
+  const std::u16string text = u"ab \u05D0\u05D1";
+  for (int32_t h : {INT32_MIN, INT32_MIN + 1, -100000, 100000, INT32_MAX}) {
+    SCOPED_TRACE(h);
+    FontHandle font = CreateFont(Face(u"DejaVu Sans", h));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(GetFontDescription(font).height, h);
+    FontHandle previous = SelectFont(surface_, font);
+    EXPECT_GT(GetTextMetrics(surface_).height, 0);
+    EXPECT_GE(MeasureText(surface_, text.data(), Length(text)).width, 0);
+    DrawTextCentred(surface_, text.data(), Length(text), {0, 0, 100, 40});
+    SelectFont(surface_, previous);
+    DeleteFont(font);
+  }
+}
+
 TEST_F(QtSurface, ZeroHeightIsTheDefaultSizeInPixels) {
   SelectedFont font(surface_, Face(u"DejaVu Sans", 0));
   ASSERT_TRUE(font.ok());

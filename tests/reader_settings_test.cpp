@@ -1,6 +1,7 @@
 // The reader's settings store: what a first run reads and leaves stored,
-// numbers stored as strings, Reverse keeping the Flags word, the stops for
-// lack of memory, and writes that keep what others put in the file.
+// numbers stored as strings, empty values, sizes, gutters and shares at the
+// ends of their range, Reverse keeping the Flags word, the stops for lack of
+// memory, and writes that keep what others put in the file.
 #include <cctype>
 #include <cstring>
 
@@ -92,6 +93,218 @@ TEST_F(Settings, NumbersReadWhateverTheirStoredType) {
   }
   EXPECT_EQ(ReadSettingNumber(kProgramKey, u"Missing", -7), -7);
   EXPECT_EQ(ReadSettingNumber(u"Software\\Nobody", u"Value", -9), -9);
+}
+
+// An empty value of any type reads as a number of 0, as a face or pattern of
+// nothing, and as no page; nothing of it is written back.
+TEST_F(Settings, EmptyValuesReadAsNothing) {
+  const struct {
+    const char* what;
+    std::u16string_view name;
+    uint32_t type;
+  } cases[] = {
+      {"bytes as the size", u"FontSize", kRegistryBinary},
+      {"a string as the size", u"FontSize", kRegistryString},
+      {"bytes as the face", u"FontName", kRegistryBinary},
+      {"a string as the face", u"FontName", kRegistryString},
+      {"bytes as the page", u"Lesson", kRegistryBinary},
+      {"bytes as the pattern", u"SearchString", kRegistryBinary},
+      {"a string as the pattern", u"SearchString", kRegistryString},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    Store(kProgramKey, c.name, c.type, {});
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_EQ(Reader.FontSpec.FontSize, 0);
+    EXPECT_EQ(Reader.FontSpec.FontName[0], 0);
+    EXPECT_EQ(Reader.SearchString[0], 0);
+    EXPECT_EQ(Reader.Lesson, 1);
+    EXPECT_EQ(ReadSettingNumber(kProgramKey, c.name, -1), 0);
+    ASSERT_EQ(Exit(), 0);
+    EXPECT_EQ(StoredNumber(u"Lesson"), 1u);
+    for (std::u16string_view name : {u"FontSize", u"FontName", u"SearchString"}) {
+      if (name != c.name) {
+        EXPECT_FALSE(Stored(name)) << std::string(name.begin(), name.end());
+      }
+    }
+    if (c.name != u"Lesson") {
+      EXPECT_EQ(Stored(c.name), std::vector<uint8_t>{}) << "kept as it was";
+    }
+  }
+}
+
+// Font sizes at the ends of their range: the reader shows its page in the
+// largest font there is, and the size goes back exactly as it was stored.
+TEST_F(Settings, FontSizesAtTheirExtremesShowThePageAndGoBackUnchanged) {
+  for (uint32_t size : {0x80000000u, 0x7FFFFFFFu, 0x80000001u, 0x40000000u, 0xC0000000u}) {
+    SCOPED_TRACE(size);
+    TearDown();
+    SetUp();
+    StoreNumber(u"FontSize", size);
+    ASSERT_NE(Start(), nullptr);
+    HeadlessResize(window_, 240, 294);
+    HeadlessPaint(window_);
+    EXPECT_EQ(Reader.FontSpec.FontSize, static_cast<int32_t>(size));
+    EXPECT_GT(Reader.TopPane->lineCount, 0);
+    Key(kKeyPageDown);
+    Tap(100, 60);
+    EXPECT_EQ(Reader.FocusedPane, Reader.TopPane);
+    ASSERT_EQ(Exit(), 0);
+    EXPECT_EQ(StoredNumber(u"FontSize"), size);
+  }
+}
+
+// A stored gutter at any size, on a 240 x 294 window with the command bar
+// (26 high) and half the height for the commentary. A gutter at least as
+// wide as the window moves nothing inward: the top pane, the separator and
+// the pale area lie where they do without one, and the gutter pushes the
+// scroll bars and the commentary text beyond the window. A gutter below
+// minus half the window widens the panes and moves them out in step: the
+// scroll bars, the separator and the pale area come back to where they are
+// without a gutter, and the text lies outside the window.
+TEST_F(Settings, GuttersAtTheirExtremesKeepTheWindowsRows) {
+  const struct {
+    const char* what;
+    uint32_t gutter;
+    bool outward;  // below zero
+  } cases[] = {
+      {"0x7FFFFFFF", 0x7FFFFFFF, false},
+      {"2^30", 0x40000000, false},
+      {"100000", 100000, false},
+      {"-2^31", 0x80000000, true},
+      {"-2^30", 0xC0000000, true},
+      {"-1000000000", static_cast<uint32_t>(-1000000000), true},
+      {"-100000", static_cast<uint32_t>(-100000), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    StoreNumber(u"SurroundingGutter", c.gutter, kMakerKey);
+    ASSERT_NE(Start(), nullptr);
+    HeadlessPaint(window_);
+    const TextPane* top = Reader.TopPane;
+    const TextPane* bottom = Reader.BottomPane;
+    SurfaceHandle s = top->surface;
+    ClearDrawnTexts(s);
+    HeadlessResize(window_, 240, 294);
+    HeadlessPaint(window_);
+    const Rect topBar = HeadlessChildRect(Reader.TopScrollBar);
+    const Rect bottomBar = HeadlessChildRect(Reader.BottomScrollBar);
+    // The top pane ends above the separator row, 158, whatever the gutter.
+    EXPECT_EQ(top->y + top->height, 158);
+    for (int32_t x : {0, 120, 239}) {
+      EXPECT_EQ(GetPixel(s, x, 158), kSeparatorColour) << x;
+      EXPECT_NE(GetPixel(s, x, 157), kSeparatorColour) << x;
+    }
+    const int32_t paleRight = c.outward ? 227 : 240;
+    for (int32_t y : {159, 200, 293}) {
+      for (int32_t x : {0, 120, paleRight - 1}) EXPECT_EQ(GetPixel(s, x, y), kCommentaryBackground) << x << "," << y;
+    }
+    if (c.outward) {
+      EXPECT_LE(top->y, 26);
+      EXPECT_LE(top->x, 0);
+      EXPECT_GE(top->x + top->width, 227);
+      EXPECT_LT(bottom->y, 0);
+      EXPECT_GE(bottom->y + bottom->height, 294);
+      EXPECT_EQ(topBar.left, 227);
+      EXPECT_EQ(topBar.top, 24);
+      EXPECT_EQ(topBar.right, 240);
+      EXPECT_EQ(topBar.bottom, 158);
+      EXPECT_EQ(bottomBar.left, 227);
+      EXPECT_EQ(bottomBar.top, 159);
+      EXPECT_EQ(bottomBar.right, 240);
+      EXPECT_EQ(bottomBar.bottom, 294);
+    } else {
+      EXPECT_EQ(top->x, 0);
+      EXPECT_EQ(top->y, 26);
+      EXPECT_EQ(top->width, 227);
+      EXPECT_GE(bottom->y, 294);
+      EXPECT_GE(topBar.left, 240);
+      EXPECT_GE(bottomBar.left, 240);
+    }
+    // No text in the window but the top pane's, and with the gutter outward
+    // not even that.
+    EXPECT_FALSE(DrawnTexts(s).empty());
+    for (const DrawnText& t : DrawnTexts(s)) {
+      const bool inWindow = t.x < 240 && t.x + t.width > 0 && t.y < 294 && t.y + t.height > 0;
+      EXPECT_FALSE(inWindow && (c.outward || t.y + t.height > 158)) << t.x << "," << t.y;
+    }
+    // A tap on the page still focuses the top pane; the gutter's key is
+    // never written.
+    Tap(100, 60);
+    EXPECT_EQ(Reader.FocusedPane, top);
+    EXPECT_EQ(Reader.SurroundingGutter, static_cast<int32_t>(c.gutter));
+    ASSERT_EQ(Exit(), 0);
+    EXPECT_EQ(Stored(u"SurroundingGutter", nullptr, kMakerKey),
+              (std::vector<uint8_t>{static_cast<uint8_t>(c.gutter), static_cast<uint8_t>(c.gutter >> 8),
+                                    static_cast<uint8_t>(c.gutter >> 16), static_cast<uint8_t>(c.gutter >> 24)}));
+  }
+}
+
+// A stored share at any value, on a 240 x 300 window with the command bar:
+// 274 rows are available. The share is 10 x numerator + denominator, both
+// truncated toward zero, so -12 is a half and -1 or a last digit of 0 none;
+// a commentary taller than the window refuses the top pane its new size,
+// starts above the window and ends at its foot, its pale area covering the
+// panes. Every share goes back exactly as it was read.
+TEST_F(Settings, SharesAtTheirExtremesGiveTheirCommentaryHeight) {
+  enum Shape { kHalf, kNone, kBeyond };
+  const struct {
+    const char* what;
+    uint32_t share;
+    Shape shape;
+  } cases[] = {
+      {"-12", static_cast<uint32_t>(-12), kHalf},
+      {"-1", 0xFFFFFFFF, kNone},
+      {"2147483640", 2147483640, kNone},
+      {"0x7FFFFFFF", 0x7FFFFFFF, kBeyond},
+      {"0x7FFFFFFE", 0x7FFFFFFE, kBeyond},
+      {"-2^31", 0x80000000, kBeyond},
+      {"-2147483641", static_cast<uint32_t>(-2147483641), kBeyond},
+      {"10000001", 10000001, kBeyond},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    StoreNumber(u"BottomSection", c.share);
+    ASSERT_NE(Start(), nullptr);
+    HeadlessResize(window_, 240, 300);
+    HeadlessPaint(window_);
+    const TextPane* top = Reader.TopPane;
+    const TextPane* bottom = Reader.BottomPane;
+    SurfaceHandle s = top->surface;
+    switch (c.shape) {
+      case kHalf:  // 137 rows
+        EXPECT_EQ(bottom->y + bottom->height, 300);
+        EXPECT_EQ(top->height, 135);
+        EXPECT_EQ(bottom->y, 164);
+        EXPECT_EQ(GetPixel(s, 10, 161), kSeparatorColour);
+        EXPECT_EQ(GetPixel(s, 10, 162), kCommentaryBackground);
+        break;
+      case kNone:
+        EXPECT_EQ(top->height, 272);
+        EXPECT_EQ(GetPixel(s, 10, 298), kSeparatorColour);
+        EXPECT_EQ(GetPixel(s, 10, 299), kCommentaryBackground);
+        break;
+      case kBeyond:
+        // The commentary ends at the foot of the window all the same.
+        EXPECT_EQ(bottom->y + bottom->height, 300);
+        EXPECT_LT(bottom->y, 0);
+        for (int32_t y : {26, 100, 161, 298}) {
+          EXPECT_EQ(GetPixel(s, 10, y), kCommentaryBackground) << y;
+          EXPECT_EQ(GetPixel(s, 226, y), kCommentaryBackground) << y;
+        }
+        break;
+    }
+    Tap(100, 60);
+    Key(kKeyPageDown);
+    ASSERT_EQ(Exit(), 0);
+    EXPECT_EQ(StoredNumber(u"BottomSection"), c.share);
+  }
 }
 
 TEST_F(Settings, ReverseTwiceGivesBackTheFlagsAsLoaded) {

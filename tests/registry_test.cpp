@@ -277,6 +277,43 @@ TEST(RegistryFormat, ParsesWhatTheFormatAllowsAndNothingElse) {
   }
 }
 
+// A value line continued with '\' joins the next line onto it; a continuation
+// that joins into nothing at all is no value, and the file that holds it is
+// kept aside like any other the store cannot read.
+TEST_F(RegistryStore, AContinuationThatJoinsIntoNothingIsNoValue) {
+  const std::string head = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\n";
+  const struct {
+    const char* what;
+    std::string body;
+  } cases[] = {
+      {"a lone backslash, then a blank line", "\\\n\n"},
+      {"a lone backslash, then a line of spaces", "\\\n   \n"},
+      {"a lone backslash, then a blank line, with CR LF", "\\\r\n\r\n"},
+      {"two lone backslashes, then a blank line", "\\\n\\\n\n"},
+      {"a lone backslash, then a blank last line", "\\\n"},
+      {"a lone backslash at the very end", "\\"},
+      {"a lone backslash after a value", "\"Lesson\"=dword:00000005\n\\\n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(ParseRegistry(head + c.body).has_value());
+    WriteFile(head + c.body);
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    EXPECT_EQ(OpenRegistryKey(kProgramKey), nullptr);
+    EXPECT_FALSE(Get(kProgramKey, u"Lesson", &type, &data));
+    EXPECT_EQ(ReadFile(path + ".unreadable"), head + c.body);
+    std::filesystem::remove(path + ".unreadable");
+  }
+  // A list continued over lines still reads as one value.
+  WriteFile(head + "\"Bookmarks\"=hex:05,00,\\\n  07,00,\\\n  00,00\n");
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(Get(kProgramKey, u"Bookmarks", &type, &data));
+  EXPECT_EQ(type, 3u);
+  EXPECT_EQ(data, (Bytes{5, 0, 7, 0, 0, 0}));
+}
+
 TEST(RegistryFormat, DefaultPathFollowsXdgConfigHome) {
   const char* saved = std::getenv("XDG_CONFIG_HOME");
   const std::string keep = saved ? saved : "";

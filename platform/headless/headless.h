@@ -7,7 +7,9 @@
 //
 // Its fonts and text have fixed metrics, so the engine's geometry can be
 // tested to the pixel. A font of description height h has the size
-// H = |h|, or kHeadlessDefaultHeight when h is 0, whatever its face or weight:
+// H = |h|, or kHeadlessDefaultHeight when h is 0, whatever its face or weight,
+// and at most kHeadlessLargestHeight (as a real face has a largest size, and
+// so that a run of any length measures within 32 bits):
 //   - text height H; ascent H * 4 / 5;
 //   - every character is H / 2 wide, except the space, H / 4 wide (at least 1);
 //   - the widest character is H wide; the average is H / 2.
@@ -151,6 +153,7 @@
 // --- Fonts and drawn text ---------------------------------------------------------
 
 constexpr int32_t kHeadlessDefaultHeight = 16;
+constexpr int32_t kHeadlessLargestHeight = 4096;
 
 // GetDialogBaseUnits: the default font's average character width and height.
 constexpr DialogBaseUnits kHeadlessDialogBaseUnits = {kHeadlessDefaultHeight / 2, kHeadlessDefaultHeight};

@@ -33,9 +33,7 @@ namespace {
 
 int32_t FontSize(const FontDescription& d) {
   if (d.height == 0) return kHeadlessDefaultHeight;
-  // The size of the most negative height does not fit; the largest stands in.
-  if (d.height == INT32_MIN) return INT32_MAX;
-  return d.height < 0 ? -d.height : d.height;
+  return static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t{d.height}), kHeadlessLargestHeight));
 }
 
 int32_t CharacterWidth(const PlatformFont& font, char16_t c) {

@@ -441,7 +441,8 @@ FontHandle CreateFont(const FontDescription& description) {
   font.setUnderline(description.underline);
   font.setKerning(false);
   int pixelSize = DefaultPixelSize();
-  if (description.height < 0) pixelSize = -description.height;
+  // The most negative height has no positive counterpart: it is the largest.
+  if (description.height < 0) pixelSize = description.height == INT32_MIN ? INT32_MAX : -description.height;
   if (description.height > 0) pixelSize = PixelSizeForCell(font, description.height);
   font.setPixelSize(std::max(1, pixelSize));
   f->font = font;
