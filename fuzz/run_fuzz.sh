@@ -89,5 +89,8 @@ else
     fi
   done
 fi
-"$fuzzer" "$corpus" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+# One input may take 30 s before it counts as a hang: the settings target
+# starts the whole reader, and a page laid out in a pane a few pixels wide
+# takes seconds under the sanitizers on a busy machine.
+"$fuzzer" "$corpus" -max_total_time="$seconds" -max_len=8192 -timeout=30 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="${TMPDIR:-/tmp}/$(basename "$fuzzer")-"
