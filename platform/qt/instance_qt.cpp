@@ -192,7 +192,7 @@ void ListenForSignals(Instance& in) {
     char bytes[16];
     while (read(instance.pipe[0], bytes, sizeof bytes) > 0) {
     }
-    PostNotice(instance.window, kNoticeCloseReader, 0, 0);
+    PostCloseRequest(instance.window);
   });
   struct sigaction action = {};
   action.sa_handler = OnCloseSignal;
