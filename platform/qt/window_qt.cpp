@@ -363,7 +363,7 @@ void DeliverCloseRequest(PlatformWindow* window) {
         QCoreApplication::instance(), [window] { DeliverCloseRequest(window); }, Qt::QueuedConnection);
     return;
   }
-  --loops.closePending;
+  if (loops.closePending > 0) --loops.closePending;
   SendNotice(window, kNoticeCloseReader, 0, 0);
 }
 
@@ -799,7 +799,9 @@ int RunMessageLoop() {
         QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
   }
   const int code = QCoreApplication::exec();
+  // The quit is taken, and no close request waits on a loop that has ended.
   loops.quitReached = false;
+  loops.closePending = 0;
   return loops.quitCode = code;
 }
 
