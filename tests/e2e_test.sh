@@ -462,11 +462,23 @@ signal_over not-found F3 Quenzil '"SearchString"=hex:7b,7b,7b,7b,7b,7b,00'
 signal_over chooser ctrl+d 'Choose Section'
 signal_over search alt+F3 Quenzil
 signal_over font ctrl+f 'Choose Font'
+# Starts the reader for a case whose first window is a message box, and
+# waits until it is connected to the X server (a socket is open) before the
+# test asks the server for windows.
+start_before_window() {
+  rm -f "$(instance_socket)"
+  "$quenzil" >>"$work/reader.log" 2>&1 &
+  reader_pid=$!
+  for _ in $(seq 200); do
+    find /proc/"$reader_pid"/fd -lname 'socket:*' 2>/dev/null | grep -q . && break
+    kill -0 "$reader_pid" 2>/dev/null || fail "the reader ended at its start"
+    sleep 0.05
+  done
+  sleep 0.3
+}
 # "Resource not found" comes while the window is made, before it shows.
 fresh_settings signal-resource '"Lesson"=dword:000003e7'
-rm -f "$(instance_socket)"
-"$quenzil" >>"$work/reader.log" 2>&1 &
-reader_pid=$!
+start_before_window
 [ -n "$(find_window Error)" ] || fail "no \"Resource not found\" at the start"
 sleep 0.3
 kill -TERM "$reader_pid"
@@ -481,9 +493,9 @@ echo "case: memory running out"
 # not found" and then that dialog.
 for lesson in '' '"Lesson"=dword:000003e7'; do
   fresh_settings "memory-start${lesson:+-resource}" $lesson
-  rm -f "$(instance_socket)"
-  QUENZIL_REFUSE_ALLOCATION=1 "$quenzil" >>"$work/reader.log" 2>&1 &
-  reader_pid=$!
+  export QUENZIL_REFUSE_ALLOCATION=1
+  start_before_window
+  unset QUENZIL_REFUSE_ALLOCATION
   box=$(find_window Error)
   [ -n "$box" ] || fail "no message when memory ran out at the start"
   xdotool windowfocus --sync "$box"
