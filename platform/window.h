@@ -126,7 +126,9 @@ constexpr int32_t kDefaultPosition = INT32_MIN;
 // A top-level window whose class name and title are the same is the
 // program's single instance: FindWindow in a later start of the program
 // finds it, and the requests of other programs to close it (on the desktop
-// SIGTERM, SIGINT and SIGHUP) reach it as kNoticeCloseReader.
+// SIGTERM, SIGINT and SIGHUP) reach it as kNoticeCloseReader: the dialogs and
+// message boxes open end first, as if cancelled, and the window gets the
+// request once their loops have returned.
 WindowHandle CreateWindow(std::u16string_view className, std::u16string_view title, uint32_t style, const Rect& rect,
                           WindowHandle parent, intptr_t startParameter);
 
@@ -180,19 +182,25 @@ bool PostNotice(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t
 // What the platform does with a notice the handler leaves alone.
 intptr_t DefaultProcedure(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t lParam);
 
-// Runs the loop until a quit request and returns its exit code. The
+// Runs the loop until a quit request and returns its exit code; a quit
+// request that a dialog or message box met before this loop ran ends it at
+// once. The
 // shortcuts shown in the bar's menu texts ("Ctrl+F", "Alt+F3", "F3") act
 // while it runs, whatever keyboard layout is active: they reach the window as
 // kNoticeCommand with the item's id. F1 reaches it as kNoticeHelp.
 int RunMessageLoop();
 
-// Asks the loop to end with the exit code.
+// Asks the loop to end with the exit code. Queued behind what was posted
+// before it. A dialog or message box whose loop meets it ends there (the
+// dialog as if cancelled, without a notice; the box with nothing chosen), and
+// one opened after it ends at once, unseen: the quit is left to the main loop.
 void PostQuit(int exitCode);
 
 // --- Dialogs and controls -----------------------------------------------------------------
 
 // Runs the dialog of template id over owner, modal, inside the caller, and
-// returns EndDialog's result, or -1 when the template is missing.
+// returns EndDialog's result, or -1 when the template is missing (2 when the
+// quit request or a close request of another program ended it).
 //
 // The dialog is a top-level window with a kept surface of its client size,
 // placed by the template's dialog units (GetDialogBaseUnits: x units * width
@@ -392,5 +400,7 @@ enum : int {
 };
 
 // Shows a modal message box over owner (none: over nothing) and returns the
-// button chosen.
+// button chosen. A box closed without a choice (Escape, its close button, the
+// quit request, a close request of another program) answers as doing
+// nothing: No for Yes/No/Cancel, else OK.
 int MessageBox(WindowHandle owner, std::u16string_view text, std::u16string_view caption, uint32_t type);

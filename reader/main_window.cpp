@@ -55,6 +55,9 @@ WindowHandle StartReader(InstanceHandle instance, int32_t showMode) {
 int ReaderMain(InstanceHandle instance, std::u16string_view, int32_t showMode) {
   if (!StartReader(instance, showMode)) return 0;
   const int code = RunMessageLoop();
+  // A stop for lack of memory ends the loop with the main window still
+  // there (its settings are saved already): it goes before the program ends.
+  DestroyWindow(Reader.MainWindow);
   if (Reader.TaskBarWindow && taskBarWasVisible) ShowWindow(Reader.TaskBarWindow, kShowNormal);
   return code;
 }

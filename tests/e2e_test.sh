@@ -20,7 +20,11 @@
 #     Ctrl+E on page 3 appends it, one document; with the code-page letter
 #     base Ctrl+C puts the export text as Unicode text;
 #   - the first start opens "Choose Font"; the face and size chosen there,
-#     and later with Ctrl+F, change the page and are saved.
+#     and later with Ctrl+F, change the page and are saved;
+#   - Escape on the bookmark question keeps the bookmark and the question;
+#   - SIGTERM with a message box or a dialog open ends with 0, settings saved;
+#   - memory running out (QUENZIL_REFUSE_ALLOCATION) at the start or in the
+#     chooser: the message, then the program ends with 0.
 # The chooser's clicks assume its default look on Xvfb: headings 20 pixels
 # high, entries 14, glyphs 9 pixels wide at the right.
 #   e2e_test.sh QUENZIL XKEY
@@ -457,5 +461,105 @@ keys ctrl+q
 wait_reader 0
 [ "$(value FontSize)" = "dword:0000000a" ] || fail "FontSize is $(value FontSize), expected 10"
 case $(value FontName) in '"D'*) ;; *) fail "FontName is $(value FontName), expected a face beginning with D" ;; esac
+
+echo "case: Escape on the bookmark question"
+# Escape means "do nothing": the bookmark stays and the question comes again.
+fresh_settings bookmark-escape '"Bookmarks"=hex:01,00,00,00'
+start_reader
+main=$(find_window Quenzil)
+for round in 1 2; do
+  xdotool windowfocus --sync "$main"  # without a window manager nothing gives it back after the box
+  keys alt+g b
+  box=$(find_window Bookmark)
+  [ -n "$box" ] || fail "no bookmark question (round $round)"
+  sleep 0.3
+  keys Escape
+  for _ in $(seq 50); do xdotool search --onlyvisible --name '^Bookmark$' >/dev/null || break; sleep 0.1; done
+  xdotool search --onlyvisible --name '^Bookmark$' >/dev/null && fail "Escape left the question open"
+done
+keys ctrl+q
+wait_reader 0
+[ "$(value Bookmarks)" = "hex:01,00,00,00" ] || fail "Escape took the bookmark away: $(value Bookmarks)"
+
+# A signal while a message box or a dialog is open over the window: the
+# reader ends with 0 and its settings saved. The case, the keys that open
+# it, its title, and the further settings.
+signal_over() {
+  local name=$1 opener=$2 title=$3 main id
+  shift 3
+  fresh_settings "signal-$name" "$@"
+  start_reader
+  main=$(find_window Quenzil)
+  keys $opener
+  if [ "$title" = Quenzil ]; then id=$(other_window "$main"); else id=$(find_window "$title"); fi
+  [ -n "$id" ] || fail "$name: no \"$title\" opened"
+  sleep 0.3
+  kill -TERM "$reader_pid"
+  wait_reader 0
+  [ "$(value Flags)" = "dword:d1140040" ] || fail "$name: the settings were not saved"
+}
+echo "case: SIGTERM over a box or a dialog"
+signal_over bookmark "alt+g b" Bookmark '"Bookmarks"=hex:01,00,00,00'
+[ "$(value Bookmarks)" = "hex:01,00,00,00" ] || fail "the unanswered question took the bookmark away"
+signal_over not-found F3 Quenzil '"SearchString"=hex:7b,7b,7b,7b,7b,7b,00'
+signal_over chooser ctrl+d 'Choose Section'
+signal_over search alt+F3 Quenzil
+signal_over font ctrl+f 'Choose Font'
+# Starts the reader for a case whose first window is a message box, and
+# waits until it is connected to the X server (a socket is open) before the
+# test asks the server for windows.
+start_before_window() {
+  rm -f "$(instance_socket)"
+  "$quenzil" >>"$work/reader.log" 2>&1 &
+  reader_pid=$!
+  for _ in $(seq 200); do
+    find /proc/"$reader_pid"/fd -lname 'socket:*' 2>/dev/null | grep -q . && break
+    kill -0 "$reader_pid" 2>/dev/null || fail "the reader ended at its start"
+    sleep 0.05
+  done
+  sleep 0.3
+}
+# "Resource not found" comes while the window is made, before it shows.
+fresh_settings signal-resource '"Lesson"=dword:000003e7'
+start_before_window
+[ -n "$(find_window Error)" ] || fail "no \"Resource not found\" at the start"
+sleep 0.3
+kill -TERM "$reader_pid"
+wait_reader 0
+[ "$(value Flags)" = "dword:d1140040" ] || fail "resource: the settings were not saved"
+
+echo "case: memory running out"
+# QUENZIL_REFUSE_ALLOCATION=N refuses the Nth block the program asks for;
+# with a face name stored, the first is the face name's read. The message
+# comes, then the program ends with 0, whatever modal loop comes after the
+# stop: the first run's font dialog (the name was not read), or "Resource
+# not found" and then that dialog.
+for lesson in '' '"Lesson"=dword:000003e7'; do
+  fresh_settings "memory-start${lesson:+-resource}" $lesson
+  export QUENZIL_REFUSE_ALLOCATION=1
+  start_before_window
+  unset QUENZIL_REFUSE_ALLOCATION
+  box=$(find_window Error)
+  [ -n "$box" ] || fail "no message when memory ran out at the start"
+  xdotool windowfocus --sync "$box"
+  sleep 0.3
+  keys Return
+  wait_reader 0
+  [ "$(value FontName)" = '"DejaVu Sans"' ] || fail "the stored face name is now $(value FontName)"
+done
+# A stop in the chooser, the second block: the settings are saved and the
+# program ends with 0 when its loop ends.
+fresh_settings memory-chooser
+export QUENZIL_REFUSE_ALLOCATION=2
+start_reader
+unset QUENZIL_REFUSE_ALLOCATION
+keys Right ctrl+d
+box=$(find_window Error)
+[ -n "$box" ] || fail "no message when memory ran out in the chooser"
+xdotool windowfocus --sync "$box"
+sleep 0.3
+keys Return
+wait_reader 0
+[ "$(value Lesson)" = "dword:00000003" ] || fail "the stop saved Lesson $(value Lesson)"
 
 echo "all cases passed"

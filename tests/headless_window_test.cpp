@@ -922,3 +922,80 @@ TEST_F(HeadlessWindows, ACloseRequestReachesTheSingleInstanceWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- Modal loops ------------------------------------------------------------------------------
+
+// A dialog or message box run while a quit or close request is queued or
+// comes: the modal loop dispatches what is queued before it, ends at the
+// request, and leaves the request to the main loop.
+TEST_F(HeadlessWindows, AModalLoopEndsAtAQuitOrCloseRequestAndLeavesItToTheMainLoop) {
+  enum class When { kBefore, kInScript };
+  enum class What { kQuit, kClose };
+  const struct {
+    const char* name;
+    What what;
+    When when;
+    bool box;  // a message box, else a dialog
+  } cases[] = {
+      {"a quit queued before a dialog", What::kQuit, When::kBefore, false},
+      {"a quit posted in the dialog's script", What::kQuit, When::kInScript, false},
+      {"a quit queued before a message box", What::kQuit, When::kBefore, true},
+      {"a close request before a dialog", What::kClose, When::kBefore, false},
+      {"a close request in the dialog's script", What::kClose, When::kInScript, false},
+      {"a close request before a message box", What::kClose, When::kBefore, true},
+  };
+  ASSERT_TRUE(RegisterWindowClass({u"Quenzil", TestProcedure, 0, kWhiteBrush, false}));
+  for (const auto& c : cases) {
+    const char* name = c.name;
+    const WindowHandle main = CreateWindow(u"Quenzil", u"Quenzil", kStyleVisible, {0, 0, 240, 320}, nullptr, 0);
+    gScript = Script{};
+    Headless().messageBoxAnswers = {kIdYes};
+    auto request = [&] {
+      if (c.what == What::kQuit) {
+        PostQuit(4);
+      } else {
+        EXPECT_TRUE(HeadlessCloseRequest()) << name;
+      }
+    };
+    // Queued before the request: the modal loop delivers it.
+    EXPECT_TRUE(PostNotice(main, kNoticeCommand, 77, 0));
+    if (c.when == When::kBefore) request();
+    int scriptCalls = 0;
+    Headless().dialogScript = [&](WindowHandle) {
+      ++scriptCalls;
+      request();
+      HeadlessPump();  // the dialog's loop turns
+    };
+
+    if (c.box) {
+      EXPECT_EQ(MessageBox(main, u"Remove Bookmark?", u"Bookmark", kMbYesNoCancel), kIdNo) << name;
+      EXPECT_EQ(Headless().messageBoxAnswers.size(), 1u) << name << ": no scripted answer taken";
+    } else {
+      EXPECT_EQ(DialogBox(118, main, TestProcedure, 0), kIdCancel) << name;
+      const HeadlessDialogRun& run = Headless().dialogRuns.back();
+      // Ended by its loop: no Cancel command, no script after the request.
+      EXPECT_EQ(NoticesOf(run.dialog), (std::vector<uint32_t>{kNoticeInitDialog, kNoticeSize, kNoticeDestroy})) << name;
+      EXPECT_EQ(scriptCalls, c.when == When::kInScript ? 1 : 0) << name;
+    }
+    std::vector<uint32_t> got = NoticesOf(main);
+    EXPECT_EQ(got, (std::vector<uint32_t>{kNoticeCommand})) << name << ": the request is still queued";
+
+    if (c.what == What::kQuit) {
+      EXPECT_EQ(RunMessageLoop(), 4) << name;
+    } else {
+      EXPECT_EQ(RunMessageLoop(), -1) << name;
+      got = NoticesOf(main);
+      EXPECT_EQ(got, (std::vector<uint32_t>{kNoticeCommand, kNoticeCloseReader})) << name << ": in the main loop";
+    }
+    // The next dialog runs its script again.
+    scriptCalls = 0;
+    Headless().dialogScript = [&](WindowHandle) { ++scriptCalls; };
+    DialogBox(118, main, TestProcedure, 0);
+    EXPECT_EQ(scriptCalls, 1) << name;
+    DestroyWindow(main);
+  }
+}
+
+}  // namespace

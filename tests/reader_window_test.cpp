@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "chooser/chooser.h"
 #include "tests/reader_fixture.h"
 
 namespace {
@@ -424,6 +425,67 @@ TEST_F(Window, TheHitZoneReachesTheGutterExceptBelow) {
       {p->x, p->y + p->height + 3, false},
   };
   for (const Case& c : cases) EXPECT_EQ(HitTestPane(p, c.x, c.y), c.hit) << c.x << "," << c.y;
+}
+
+// A stop for lack of memory on the way to the loop: the dialog or message
+// box that comes after it ends at the quit, unseen by the user, and the
+// loop ends at once with 0; no window is left when the program ends.
+TEST_F(Window, AStopForLackOfMemoryEndsTheProgramWithNoWindowLeft) {
+  const struct {
+    const char* name;
+    uint32_t lesson;  // 0: none stored
+    std::vector<std::u16string_view> messages;
+  } cases[] = {
+      // The face name cannot be read, so the first run's font dialog opens.
+      {"the face name, then the font dialog", 0, {u"There is not enough memory, aborting"}},
+      {"the face name, then a page without an article", 999,
+       {u"There is not enough memory, aborting", u"Resource not found"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Store(kProgramKey, u"FontName", kRegistryString, Wide(u"David CLM"));
+    if (c.lesson) StoreNumber(u"Lesson", c.lesson);
+    Headless().allocationsLeft = 0;
+    int scriptCalls = 0;
+    Headless().dialogScript = [&](WindowHandle) { ++scriptCalls; };
+    EXPECT_EQ(ReaderMain(nullptr, u"", kShowNormal), 0);
+    window_ = Reader.MainWindow;
+    ASSERT_NE(window_, nullptr);
+    EXPECT_TRUE(HeadlessWindowOf(window_).destroyed);
+    std::vector<std::u16string_view> messages;
+    for (const RecordedMessageBox& box : Headless().messageBoxes) {
+      if (messages.empty() || messages.back() != box.text) messages.push_back(box.text);
+    }
+    EXPECT_EQ(messages, c.messages);
+    ASSERT_EQ(Headless().dialogRuns.size(), 1u);
+    EXPECT_EQ(Headless().dialogRuns[0].templateId, 105) << "the first run's font dialog";
+    EXPECT_EQ(Headless().dialogRuns[0].result, kIdCancel);
+    EXPECT_EQ(scriptCalls, 0) << "the dialog ended at the quit before the user could act";
+    EXPECT_EQ(Headless().quitRequests, 1);
+    EXPECT_EQ(Stored(u"FontName"), Wide(u"David CLM")) << "nothing written of a load cut short";
+    Headless().allocationsLeft = -1;
+  }
+}
+
+// A stop inside the chooser: the chooser ends at the quit, and the loop with 0.
+TEST_F(Window, AStopForLackOfMemoryInTheChooserEndsItAndTheLoop) {
+  ASSERT_NE(Start(), nullptr);
+  Key(kKeyRight);
+  int scriptCalls = 0;
+  Headless().dialogScript = [&](WindowHandle) { ++scriptCalls; };
+  Headless().allocationsLeft = 0;
+  Command(kCommandIndex);
+  ASSERT_FALSE(Headless().messageBoxes.empty());
+  EXPECT_EQ(Headless().messageBoxes[0].text, u"There is not enough memory, aborting");
+  ASSERT_FALSE(Headless().dialogRuns.empty());
+  EXPECT_EQ(Headless().dialogRuns.back().templateId, kChooserDialog);
+  EXPECT_EQ(Headless().dialogRuns.back().result, kIdCancel);
+  EXPECT_EQ(scriptCalls, 0);
+  Headless().allocationsLeft = -1;
+  EXPECT_EQ(RunMessageLoop(), 0);
+  EXPECT_EQ(StoredNumber(u"Lesson"), 3u);
 }
 
 }  // namespace

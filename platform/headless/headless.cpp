@@ -27,6 +27,9 @@ const ResourceEntry* FindResource(uint16_t id, uint16_t kind) {
 int MessageBox(WindowHandle owner, std::u16string_view text, std::u16string_view caption, uint32_t type) {
   HeadlessPlatform& p = Headless();
   p.messageBoxes.push_back({owner, std::u16string(text), std::u16string(caption), type});
+  // The box's loop meets a quit or close request first: it ends with
+  // nothing chosen, and no scripted answer is taken.
+  if (HeadlessModalLoop()) return (type & 0x0F) == kMbYesNoCancel ? kIdNo : kIdOk;
   if (!p.messageBoxAnswers.empty()) {
     const int answer = p.messageBoxAnswers.front();
     p.messageBoxAnswers.pop_front();

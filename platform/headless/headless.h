@@ -59,6 +59,14 @@
 //     ends RunMessageLoop (-1 when the queue runs dry first) or HeadlessPump,
 //     and what was posted after it stays queued. PostNotice to nothing, to an
 //     unknown or to a destroyed window fails.
+//   - Modal loops. DialogBox and MessageBox run a loop of their own inside
+//     the caller, as the desktop's do: it dispatches what is queued, in
+//     order, while the dialog runs. A quit request or a close request
+//     (HeadlessCloseRequest) that comes up there stays queued for the main
+//     loop and ends the modal loop: the dialog as if cancelled (its result
+//     2, no notice), the message box with nothing chosen (No for Yes/No/
+//     Cancel, else OK; no scripted answer taken). HeadlessPump inside a
+//     dialog's script turns that dialog's loop the same way.
 //   - FindWindow finds a live top-level window by class and the title it was
 //     created with; else, while otherStart.running and when the class equals
 //     the title, the stand-in window of another start of the program. That
@@ -114,6 +122,9 @@
 //     dialogScript once with the dialog. A dialog
 //     that ended during kNoticeInitDialog is never shown: no kNoticeSize, no
 //     script.
+//   - The dialog's loop turns (see Modal loops) after it is shown, before the
+//     script, and again after the script; a dialog whose loop met a quit or
+//     close request before the script never sees the script.
 //   - When it has not ended after the script (or there is none), DialogBox
 //     sends kNoticeCommand 2 (Cancel, as Escape would); when it has still not
 //     ended, it ends with 2. Then it destroys the dialog as DestroyWindow
@@ -387,7 +398,10 @@ void HeadlessResize(WindowHandle window, int32_t width, int32_t height);
 void HeadlessPaint(WindowHandle window);
 // Dispatches queued notices until the queue is empty or a quit request is met.
 void HeadlessPump();
-// What SIGTERM does on the desktop: posts kNoticeCloseReader to the single-instance window; false when none.
+// What SIGTERM does on the desktop: the dialogs running end as if cancelled
+// (no notice) and kNoticeCloseReader is queued for the single-instance
+// window, which gets it in the main loop (see Modal loops); false when there
+// is no such window.
 bool HeadlessCloseRequest();
 // A bar's record; an empty one for nothing.
 const HeadlessBar& HeadlessBarOf(BarHandle bar);
@@ -421,3 +435,6 @@ SurfaceHandle CreateHeadlessSurface(int32_t width, int32_t height, Colour fill);
 void ResizeHeadlessSurface(SurfaceHandle surface, int32_t width, int32_t height, Colour fill);
 // The window part of ResetHeadless: windows, classes, bars, the queue.
 void ResetHeadlessWindows();
+// A message box's modal loop (see Modal loops): true when it met a quit or
+// close request and ends with nothing chosen.
+bool HeadlessModalLoop();

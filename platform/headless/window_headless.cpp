@@ -63,7 +63,8 @@ struct RegisteredClass {
   bool redrawOnResize;
 };
 
-// A posted notice, or a quit request with its exit code.
+// A posted notice, a quit request with its exit code, or a close request
+// from another program, which waits until no modal loop runs.
 struct Queued {
   WindowHandle window;
   uint32_t notice;
@@ -71,6 +72,7 @@ struct Queued {
   intptr_t lParam;
   bool quit;
   int exitCode;
+  bool closeRequest = false;
 };
 
 struct WindowServices {
@@ -78,6 +80,9 @@ struct WindowServices {
   std::vector<std::unique_ptr<PlatformWindow>> windows;  // in the order created, destroyed ones too
   std::vector<std::unique_ptr<PlatformBar>> bars;
   std::deque<Queued> queue;
+  // The modal loops running, the innermost last: a dialog, or nothing for a
+  // message box.
+  std::vector<WindowHandle> modalLoops;
 };
 
 WindowServices& Services() {
@@ -213,8 +218,9 @@ PlatformWindow* MakeWindow(std::u16string_view className, std::u16string_view ti
 // Controls of the backend (scroll bars) answer every notice with 0.
 intptr_t ControlProcedure(WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
 
-// Takes the next queued entry and dispatches it; the exit code when it is a
-// quit request. Notices to windows destroyed meanwhile are dropped.
+// Takes the next queued entry and dispatches it in the main loop; the exit
+// code when it is a quit request. Notices to windows destroyed meanwhile are
+// dropped.
 std::optional<int> DispatchNext() {
   const Queued q = Services().queue.front();
   Services().queue.pop_front();
@@ -255,6 +261,33 @@ HeadlessDialogRun* RunOf(WindowHandle dialog) {
 bool Running(WindowHandle dialog) {
   const HeadlessDialogRun* run = RunOf(dialog);
   return run && !run->ended && Live(dialog);
+}
+
+// Ends a running dialog as the end of its loop does, without a notice: as
+// if cancelled.
+void EndRunningDialog(WindowHandle dialog) {
+  if (Running(dialog)) RunOf(dialog)->ended = kIdCancel;
+}
+
+// A modal loop's turn: dispatches what is queued, in order, while dialog
+// (nothing for a message box) runs, until the queue is empty; a quit or
+// close request at the front is left there for the main loop. True when it
+// met one: the modal loop then ends.
+bool TurnModalLoop(WindowHandle dialog) {
+  std::deque<Queued>& queue = Services().queue;
+  while (!queue.empty() && (!dialog || Running(dialog))) {
+    if (queue.front().quit || queue.front().closeRequest) return true;
+    const Queued q = queue.front();
+    queue.pop_front();
+    SendNotice(q.window, q.notice, q.wParam, q.lParam);
+  }
+  return false;
+}
+
+// The modal loop of a dialog or message box, begun and ended.
+void BeginModalLoop(WindowHandle dialog) { Services().modalLoops.push_back(dialog); }
+void EndModalLoop() {
+  if (!Services().modalLoops.empty()) Services().modalLoops.pop_back();  // unless reset meanwhile
 }
 
 // Dialog units to pixels, by the base units.
@@ -583,6 +616,7 @@ intptr_t DialogBox(uint16_t templateId, WindowHandle owner, NoticeProcedure proc
 
   SendNotice(dialog, kNoticeInitDialog, 0, startParameter);
   if (Running(dialog)) SendNotice(dialog, kNoticeSize, 0, SizeParameter(w));
+  bool metQuit = false;
   if (Running(dialog)) {
     ShowWindow(dialog, kShowNormal);
     if (firstTabStop != w->record.children.end() && Live(*firstTabStop)) {
@@ -590,9 +624,17 @@ intptr_t DialogBox(uint16_t templateId, WindowHandle owner, NoticeProcedure proc
       EditSetSelection(first, 0, -1);
       SetFocus(first);
     }
+    // The dialog's loop: what is queued comes first, then the user.
+    BeginModalLoop(dialog);
+    metQuit = TurnModalLoop(dialog);
     // A copy: the script may replace the script while it runs.
-    if (const std::function<void(WindowHandle)> script = p.dialogScript) script(dialog);
+    if (!metQuit && Running(dialog)) {
+      if (const std::function<void(WindowHandle)> script = p.dialogScript) script(dialog);
+    }
+    metQuit = metQuit || (Running(dialog) && TurnModalLoop(dialog));
+    EndModalLoop();
   }
+  if (metQuit) EndRunningDialog(dialog);
   if (Running(dialog)) SendNotice(dialog, kNoticeCommand, kIdCancel, 0);
   if (Running(dialog)) RunOf(dialog)->ended = kIdCancel;
   DestroyWindow(dialog);  // nothing when it went during the script
@@ -978,15 +1020,33 @@ void HeadlessResize(WindowHandle window, int32_t width, int32_t height) {
 void HeadlessPaint(WindowHandle window) { UpdateWindow(window); }
 
 void HeadlessPump() {
+  if (!Services().modalLoops.empty()) {
+    // The modal loop turns; at a quit or close request its dialog ends.
+    const WindowHandle dialog = Services().modalLoops.back();
+    if (TurnModalLoop(dialog)) EndRunningDialog(dialog);
+    return;
+  }
   while (!Services().queue.empty()) {
     if (DispatchNext()) return;
   }
 }
 
+bool HeadlessModalLoop() {
+  BeginModalLoop(nullptr);
+  const bool metQuit = TurnModalLoop(nullptr);
+  EndModalLoop();
+  return metQuit;
+}
+
 bool HeadlessCloseRequest() {
   for (const auto& w : Services().windows) {
     const HeadlessWindow& r = w->record;
-    if (!r.destroyed && !r.parent && r.className == r.title) return PostNotice(w.get(), kNoticeCloseReader, 0, 0);
+    if (r.destroyed || r.parent || r.className != r.title) continue;
+    // The dialogs running end first, as if cancelled; the window gets the
+    // request in the main loop.
+    for (WindowHandle dialog : Services().modalLoops) EndRunningDialog(dialog);
+    Services().queue.push_back({w.get(), kNoticeCloseReader, 0, 0, false, 0, true});
+    return true;
   }
   return false;
 }

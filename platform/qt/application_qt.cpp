@@ -11,6 +11,7 @@
 
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/surface_qt.h"
+#include "platform/qt/window_qt.h"
 
 void StartQtApplication(int* argc, char** argv, bool offscreen) {
   if (QCoreApplication::instance()) return;
@@ -28,7 +29,13 @@ void StartQtApplication(int* argc, char** argv, bool offscreen) {
   QGuiApplication::setDesktopFileName(QStringLiteral("quenzil"));
 }
 
-void EndQtApplication() { delete QCoreApplication::instance(); }
+void EndQtApplication() {
+  // Windows still there (a stop for lack of memory ends the loop without
+  // destroying the main window) go first: their widgets must not outlive
+  // the application.
+  ReleaseAllWindows();
+  delete QCoreApplication::instance();
+}
 
 bool SaveSurfacePng(SurfaceHandle surface, const char* path) {
   if (!surface || !path) return false;

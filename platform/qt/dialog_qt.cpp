@@ -56,7 +56,9 @@ intptr_t DialogBox(uint16_t templateId, WindowHandle owner, NoticeProcedure proc
 
   const DialogBaseUnits units = GetDialogBaseUnits();
   const QSize size(resource->width * units.width / 4, resource->height * units.height / 8);
-  auto* frame = new DialogFrame(ownerWidget);
+  // Guarded: a frame over a window that goes leaves that window's widget
+  // first, but whatever else deletes it is seen.
+  const QPointer<DialogFrame> frame = new DialogFrame(ownerWidget);
   frame->setWindowTitle(ToQString(resource->caption));
   frame->setWindowModality(Qt::ApplicationModal);
   auto* column = new QVBoxLayout(frame);
@@ -64,11 +66,11 @@ intptr_t DialogBox(uint16_t templateId, WindowHandle owner, NoticeProcedure proc
   column->setSpacing(0);
   PlatformWindow* dialog = CreateClientWindow(u"Dialog", resource->caption, procedure, frame, size);
   if (!dialog) {
-    delete frame;
+    delete frame.data();
     return -1;
   }
   frame->client = dialog;
-  dialog->frame = frame;
+  dialog->frame = frame.data();
   dialog->owner = ownerWindow;
   // The client area, and beside it the place of the dialog's own scroll bar,
   // which takes its room from the client area once it is shown.
@@ -99,7 +101,9 @@ intptr_t DialogBox(uint16_t templateId, WindowHandle owner, NoticeProcedure proc
   QEventLoop loop;
   dialog->dialogLoop = &loop;
   SendNotice(dialog, kNoticeInitDialog, 0, startParameter);
-  if (LiveWindow(dialog) && !dialog->dialogEnded) {
+  // After the quit request, or while a close request waits, the dialog is
+  // not shown: it ends as if cancelled.
+  if (LiveWindow(dialog) && !dialog->dialogEnded && frame && !ModalLoopsRefused()) {
     // The desktop's fonts are larger than the handheld's: a control that
     // reaches past the template's size (a text grown to fit, a link button
     // sized to its text) widens the client area, keeping the template's
@@ -123,12 +127,13 @@ intptr_t DialogBox(uint16_t templateId, WindowHandle owner, NoticeProcedure proc
     } else {
       dialog->widget->setFocus();
     }
-    if (!dialog->dialogEnded) loop.exec();
+    if (!dialog->dialogEnded) RunModalLoop(&loop, frame, ownerWindow, dialog);
   }
   dialog->dialogLoop = nullptr;
-  const intptr_t result = dialog->dialogResult;
+  // A dialog the quit request ended, or that never ran, was cancelled.
+  const intptr_t result = dialog->dialogEnded ? dialog->dialogResult : intptr_t{kIdCancel};
   DestroyWindow(dialog);
-  delete frame;
+  delete frame.data();
   if (dialog->dialogFont) DeleteFont(dialog->dialogFont);
   dialog->dialogFont = nullptr;
   return result;

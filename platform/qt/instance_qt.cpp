@@ -1,6 +1,7 @@
 // The single instance on Qt: the window whose class and title are the same
 // answers later starts of the program on a per-user Unix socket named after
-// its title, and SIGTERM, SIGINT and SIGHUP reach it as the request to close.
+// its title, and SIGTERM, SIGINT and SIGHUP reach it as the request to close
+// (once the dialogs and message boxes open over it have ended).
 //
 // A later start connects and asks, one line each way:
 //   "ping"       -> "pong"   a reader runs
@@ -192,7 +193,7 @@ void ListenForSignals(Instance& in) {
     char bytes[16];
     while (read(instance.pipe[0], bytes, sizeof bytes) > 0) {
     }
-    PostNotice(instance.window, kNoticeCloseReader, 0, 0);
+    PostCloseRequest(instance.window);
   });
   struct sigaction action = {};
   action.sa_handler = OnCloseSignal;

@@ -9,9 +9,9 @@
 // run. With offscreen set, and no platform asked for in QT_QPA_PLATFORM, it
 // runs without a display. argc and argv must outlive the run.
 void StartQtApplication(int* argc, char** argv, bool offscreen);
-// Ends the application before the program's own exit: its windows are gone
-// by then. A program that never calls it leaves the application to the end
-// of the process.
+// Ends the application before the program's own exit: the windows still
+// there go first, without notices. A program that never calls it leaves the
+// application to the end of the process.
 void EndQtApplication();
 
 // Writes the surface's image as a PNG file; false when it cannot be written.

@@ -1,12 +1,14 @@
 // The shell and memory on the desktop: addresses open in the user's browser,
-// full screen is the window's full-screen state, and there is no task bar,
-// input panel or start icon to hide.
+// full screen is the window's full-screen state, there is no task bar,
+// input panel or start icon to hide, and blocks come from malloc.
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QString>
 #include <QScreen>
 #include <QUrl>
 #include <QWidget>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -44,6 +46,29 @@ std::u16string ProgramPath() {
   return error ? std::u16string() : path.u16string();
 }
 
-void* PlatformAllocate(std::size_t size) { return std::malloc(size ? size : 1); }
+namespace {
+
+// QUENZIL_REFUSE_ALLOCATION=N makes the Nth block asked for here in the run
+// (counting from 1) come back as nothing, as if memory had run out at that
+// moment, so that the end-to-end tests can reach the program's stops for
+// lack of memory. Unset, 0 or not a number: every block is given, as in
+// normal use. Read once, at the first block.
+int64_t RefusedAllocation() {
+  static const int64_t refused = [] {
+    bool ok = false;
+    const qlonglong n = qEnvironmentVariable("QUENZIL_REFUSE_ALLOCATION").toLongLong(&ok);
+    return ok && n > 0 ? static_cast<int64_t>(n) : int64_t{0};
+  }();
+  return refused;
+}
+
+int64_t allocations = 0;
+
+}  // namespace
+
+void* PlatformAllocate(std::size_t size) {
+  if (++allocations == RefusedAllocation()) return nullptr;
+  return std::malloc(size ? size : 1);
+}
 
 void PlatformFree(void* block) { std::free(block); }

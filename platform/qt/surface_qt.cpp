@@ -375,6 +375,18 @@ bool TakeSurfaceTouched(SurfaceHandle surface) {
 
 // --- Surfaces -----------------------------------------------------------------------
 
+namespace {
+
+// Surfaces and bitmaps made and not yet gone (LiveSurfaceCount, LiveBitmapCount).
+int64_t surfacesLive = 0;
+int64_t bitmapsLive = 0;
+
+}  // namespace
+
+int64_t LiveSurfaceCount() { return surfacesLive; }
+
+int64_t LiveBitmapCount() { return bitmapsLive; }
+
 SurfaceHandle CreateImageSurface(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return nullptr;
   if (!qGuiApp) return nullptr;  // fonts need the application
@@ -388,10 +400,14 @@ SurfaceHandle CreateImageSurface(int32_t width, int32_t height) {
   s->stride = s->image.bytesPerLine();
   s->font = font;
   Fill(s.get(), Whole(s.get()), kWhite);
+  ++surfacesLive;
   return s.release();
 }
 
-void DestroyImageSurface(SurfaceHandle surface) { delete surface; }
+void DestroyImageSurface(SurfaceHandle surface) {
+  if (surface) --surfacesLive;
+  delete surface;
+}
 
 SurfaceHandle CreateWindowSurface(int32_t width, int32_t height, Colour fill) {
   SurfaceHandle s = CreateImageSurface(1, 1);
@@ -537,10 +553,14 @@ BitmapHandle CreateBitmap(int32_t width, int32_t height, const Colour* pixels) {
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   bitmap->pixels.reserve(count);
   for (size_t i = 0; i < count; ++i) bitmap->pixels.push_back(ToQRgb(pixels[i]));
+  ++bitmapsLive;
   return bitmap.release();
 }
 
-void DeleteBitmap(BitmapHandle bitmap) { delete bitmap; }
+void DeleteBitmap(BitmapHandle bitmap) {
+  if (bitmap) --bitmapsLive;
+  delete bitmap;
+}
 
 int32_t BitmapWidth(BitmapHandle bitmap) { return bitmap ? bitmap->width : 0; }
 

@@ -27,3 +27,8 @@ QImage BitmapQImage(BitmapHandle bitmap);
 
 // The Qt font a font handle stands for; the application's font for nothing.
 QFont QtFont(FontHandle font);
+
+// The surfaces and bitmaps made and not yet destroyed or deleted, every kind
+// together: a test sees with them that what a closed window held is gone.
+int64_t LiveSurfaceCount();
+int64_t LiveBitmapCount();

@@ -250,7 +250,7 @@ class WindowWidget : public QWidget {
   }
 
   void resizeEvent(QResizeEvent* event) override {
-    if (window_->parent) return;  // a child's parent placed it
+    if (window_->parent || window_->destroyed) return;  // a child's parent placed it
     SetClientSize(window_, event->size().width(), event->size().height());
   }
 
@@ -294,6 +294,78 @@ class WindowWidget : public QWidget {
   PlatformWindow* window_;
 };
 
+
+// --- Modal loops ----------------------------------------------------------------------------
+
+// A modal loop running: its loop, the dialog's frame or the message box it
+// runs for, the window it was opened over, and the dialog's record (nothing
+// for a message box).
+struct ModalRun {
+  QEventLoop* loop;
+  QPointer<QWidget> modal;
+  PlatformWindow* owner;
+  PlatformWindow* dialog;
+  bool endedFromOutside;  // ended by a window's going or a close request
+};
+
+struct Loops {
+  std::vector<ModalRun> running;  // the modal loops running, the innermost last
+  bool quitReached = false;       // the quit request came up in a loop and ended it
+  int quitCode = 0;
+  int closePending = 0;           // close requests waiting for the modal loops to end
+};
+
+Loops& TheLoops() {
+  static Loops loops;
+  return loops;
+}
+
+// Whether widget is window's widget or lies inside it, across windows (a
+// dialog's frame over it, a message box over that).
+bool Inside(const QWidget* widget, const PlatformWindow* window) {
+  if (!window || !window->widget) return false;
+  for (; widget; widget = widget->parentWidget()) {
+    if (widget == window->widget) return true;
+  }
+  return false;
+}
+
+// Ends the modal loops over window (every one for none), the innermost
+// first: a dialog as if cancelled, a message box with nothing chosen. What
+// they run for leaves the window's widget, which may be deleted before the
+// loops have returned.
+void EndModalLoopsOver(const PlatformWindow* window) {
+  std::vector<ModalRun>& running = TheLoops().running;
+  for (size_t i = running.size(); i-- > 0;) {
+    ModalRun& run = running[i];
+    if (window && run.owner != window && !Inside(run.modal, window)) continue;
+    if (run.endedFromOutside) continue;
+    run.endedFromOutside = true;
+    if (window && run.modal && Inside(run.modal->parentWidget(), window)) {
+      run.modal->hide();
+      run.modal->setParent(nullptr, run.modal->windowFlags());
+    }
+    if (run.dialog) {
+      EndDialog(run.dialog, kIdCancel);
+    } else {
+      run.loop->exit(0);
+    }
+  }
+}
+
+// Hands a close request to its window once no modal loop runs any more.
+void DeliverCloseRequest(PlatformWindow* window) {
+  Loops& loops = TheLoops();
+  if (!loops.running.empty() && !loops.quitReached) {
+    // A loop told to end may still finish the events in hand, and the code
+    // that opened it goes on before the loop it runs in comes round again.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [window] { DeliverCloseRequest(window); }, Qt::QueuedConnection);
+    return;
+  }
+  if (loops.closePending > 0) --loops.closePending;
+  SendNotice(window, kNoticeCloseReader, 0, 0);
+}
 
 PlatformWindow* NewRecord(std::u16string_view className, std::u16string_view title, PlatformWindow* parent) {
   auto record = std::make_unique<PlatformWindow>();
@@ -526,10 +598,18 @@ void DestroyWindow(WindowHandle window) {
   SendNotice(w, kNoticeDestroy, 0, 0);
   const std::vector<PlatformWindow*> children = w->children;  // each child leaves the list as it goes
   for (PlatformWindow* child : children) DestroyWindow(child);
-  // A dialog open over the window goes with it, as if cancelled.
-  for (const auto& other : Services().windows) {
-    if (other->owner == w && !other->destroyed) EndDialog(other.get(), kIdCancel);
-  }
+  ReleaseWindow(w);
+}
+
+void ReleaseWindow(PlatformWindow* w) {
+  if (!w || w->destroyed || w->remote) return;
+  w->destroying = true;
+  const std::vector<PlatformWindow*> children = w->children;
+  for (PlatformWindow* child : children) ReleaseWindow(child);
+  // A dialog or message box open over the window ends with it, as if
+  // cancelled, and leaves the window's widget first: deleting the widget
+  // must not take with it what a modal loop still runs.
+  EndModalLoopsOver(w);
   DestroyBarsOf(w);
   StopSingleInstance(w);
   w->destroyed = true;
@@ -539,6 +619,21 @@ void DestroyWindow(WindowHandle window) {
     // the widget is deleted once control is back in the loop.
     widget->hide();
     widget->deleteLater();
+  }
+  // What the window drew on and showed goes now; only the record stays.
+  if (w->surface) DestroyImageSurface(w->surface);
+  w->surface = nullptr;
+  if (w->bitmap) DeleteBitmap(w->bitmap);
+  w->bitmap = nullptr;
+}
+
+void ReleaseAllWindows() {
+  if (QCoreApplication::instance()) {
+    for (const auto& w : Services().windows) {
+      if (!w->destroyed && !w->parent) ReleaseWindow(w.get());
+    }
+    // The widgets go now, while the application is still there.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 
@@ -660,9 +755,14 @@ intptr_t SendNotice(WindowHandle window, uint32_t notice, uintptr_t wParam, intp
 bool PostNotice(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
   if (!LiveWindow(window) || !QCoreApplication::instance()) return false;
   // Posted events keep their order, quit requests included; a window gone by
-  // the time its notice comes up does not get it.
+  // the time its notice comes up does not get it, and nothing posted after
+  // the quit request is delivered once the quit has come up.
   QMetaObject::invokeMethod(
-      QCoreApplication::instance(), [=] { SendNotice(window, notice, wParam, lParam); }, Qt::QueuedConnection);
+      QCoreApplication::instance(),
+      [=] {
+        if (!TheLoops().quitReached) SendNotice(window, notice, wParam, lParam);
+      },
+      Qt::QueuedConnection);
   return true;
 }
 
@@ -688,14 +788,57 @@ intptr_t DefaultProcedure(WindowHandle window, uint32_t notice, uintptr_t, intpt
 int RunMessageLoop() {
   if (!QCoreApplication::instance()) return -1;
   QGuiApplication::setQuitOnLastWindowClosed(false);  // the program ends at its quit request only
-  return QCoreApplication::exec();
+  Loops& loops = TheLoops();
+  if (loops.quitReached) {
+    // A modal loop met the quit before this loop ran (a dialog or message
+    // box on the way to it) and ended at it: this loop ends at once. It
+    // still runs, for a moment, so that Qt is ready for the loops of a
+    // later run.
+    const int code = loops.quitCode;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+  }
+  const int code = QCoreApplication::exec();
+  // The quit is taken, and no close request waits on a loop that has ended.
+  loops.quitReached = false;
+  loops.closePending = 0;
+  return loops.quitCode = code;
 }
 
 void PostQuit(int exitCode) {
   if (!QCoreApplication::instance()) return;
-  // Queued, so that a request made before the loop runs still ends it.
+  // Queued, so that a request made before the loop runs still ends it, and
+  // the notices posted before it come first. Every loop running ends at it,
+  // the modal ones and the main one; one that starts later ends at once.
   QMetaObject::invokeMethod(
-      QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+      QCoreApplication::instance(),
+      [exitCode] {
+        TheLoops().quitReached = true;
+        TheLoops().quitCode = exitCode;
+        QCoreApplication::exit(exitCode);
+      },
+      Qt::QueuedConnection);
+}
+
+bool ModalLoopsRefused() { return TheLoops().quitReached || TheLoops().closePending > 0; }
+
+bool RunModalLoop(QEventLoop* loop, QWidget* modal, PlatformWindow* owner, PlatformWindow* dialog) {
+  Loops& loops = TheLoops();
+  if (ModalLoopsRefused()) return false;
+  loops.running.push_back({loop, modal, owner, dialog, false});
+  loop->exec();
+  // The loops run inside one another: the last one begun is this one.
+  const bool endedFromOutside = loops.running.back().endedFromOutside;
+  loops.running.pop_back();
+  return !endedFromOutside && !loops.quitReached;
+}
+
+void PostCloseRequest(PlatformWindow* window) {
+  if (!QCoreApplication::instance() || !LiveWindow(window)) return;
+  ++TheLoops().closePending;
+  EndModalLoopsOver(nullptr);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [window] { DeliverCloseRequest(window); }, Qt::QueuedConnection);
 }
 
 // --- Scroll bars ---------------------------------------------------------------------------

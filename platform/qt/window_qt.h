@@ -3,6 +3,7 @@
 // handle, the shortcut table of a top-level window, and the calls by which
 // the bars, the single instance and the window code reach each other.
 
+#include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
 #include <QKeyCombination>
@@ -128,6 +129,35 @@ void RaiseRunningInstance(WindowHandle window);
 // A key press in a top-level window: a shortcut of its menu becomes the
 // item's command, F1 the help notice, and any other key kNoticeKeyDown.
 void HandleKeyPress(PlatformWindow* window, const QKeyEvent* event);
+
+// Modal loops: the loop of a dialog or a message box, run inside the code
+// that opened it. The quit request ends every loop running, the main loop
+// and the modal ones inside it; a modal loop that meets it ends as if
+// cancelled and leaves the quit to the main loop, which then ends at once,
+// even when it starts only afterwards. A window going ends the modal loops
+// over it first, so that nothing it owns is deleted while its loop runs.
+//
+// Runs loop as the modal loop of modal (a dialog's frame or a message box),
+// over owner (none: over nothing); dialog is the dialog's record, nothing for
+// a message box. True when the loop was ended by its own exit; false when
+// the quit request or a close request ended it, or had come before it would
+// start (it then does not run at all).
+bool RunModalLoop(QEventLoop* loop, QWidget* modal, PlatformWindow* owner, PlatformWindow* dialog);
+// Whether a modal loop would end at once now: the quit request has come, or
+// a close request waits for the modal loops to end.
+bool ModalLoopsRefused();
+// The request of another program to close window (on the desktop a
+// signal): every modal loop running ends as if cancelled, and window gets
+// kNoticeCloseReader once they have all returned, in the main loop.
+void PostCloseRequest(PlatformWindow* window);
+
+// The platform part of a window's going, without notices: its children,
+// bars and single instance go, its widget is deleted once control is back
+// in the loop, and its kept surface and picture are released at once. The
+// record stays, marked destroyed, so that a stale handle is refused.
+void ReleaseWindow(PlatformWindow* window);
+// Releases every window still there: the application ends after them.
+void ReleaseAllWindows();
 
 // The QString of a UTF-16 view.
 QString ToQString(std::u16string_view text);
