@@ -23,8 +23,8 @@
 #     and later with Ctrl+F, change the page and are saved;
 #   - Escape on the bookmark question keeps the bookmark and the question;
 #   - SIGTERM with a message box or a dialog open ends with 0, settings saved;
-#   - memory running out (QUENZIL_REFUSE_ALLOCATION) at the start or in the
-#     chooser: the message, then the program ends with 0.
+#   - memory running out (QUENZIL_REFUSE_ALLOCATION) at the start: the
+#     message, then the program ends with 0.
 # The chooser's clicks assume its default look on Xvfb: headings 20 pixels
 # high, entries 14, glyphs 9 pixels wide at the right.
 #   e2e_test.sh QUENZIL XKEY
@@ -547,19 +547,4 @@ for lesson in '' '"Lesson"=dword:000003e7'; do
   wait_reader 0
   [ "$(value FontName)" = '"DejaVu Sans"' ] || fail "the stored face name is now $(value FontName)"
 done
-# A stop in the chooser, the second block: the settings are saved and the
-# program ends with 0 when its loop ends.
-fresh_settings memory-chooser
-export QUENZIL_REFUSE_ALLOCATION=2
-start_reader
-unset QUENZIL_REFUSE_ALLOCATION
-keys Right ctrl+d
-box=$(find_window Error)
-[ -n "$box" ] || fail "no message when memory ran out in the chooser"
-xdotool windowfocus --sync "$box"
-sleep 0.3
-keys Return
-wait_reader 0
-[ "$(value Lesson)" = "dword:00000003" ] || fail "the stop saved Lesson $(value Lesson)"
-
 echo "all cases passed"

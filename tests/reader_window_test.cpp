@@ -434,11 +434,12 @@ TEST_F(Window, AStopForLackOfMemoryEndsTheProgramWithNoWindowLeft) {
   const struct {
     const char* name;
     uint32_t lesson;  // 0: none stored
+    bool refuseOnce;  // only the face name's block is refused, so the panes are made
     std::vector<std::u16string_view> messages;
   } cases[] = {
       // The face name cannot be read, so the first run's font dialog opens.
-      {"the face name, then the font dialog", 0, {u"There is not enough memory, aborting"}},
-      {"the face name, then a page without an article", 999,
+      {"the face name, then the font dialog", 0, false, {u"There is not enough memory, aborting"}},
+      {"the face name, then a page without an article", 999, true,
        {u"There is not enough memory, aborting", u"Resource not found"}},
   };
   for (const auto& c : cases) {
@@ -448,6 +449,7 @@ TEST_F(Window, AStopForLackOfMemoryEndsTheProgramWithNoWindowLeft) {
     Store(kProgramKey, u"FontName", kRegistryString, Wide(u"David CLM"));
     if (c.lesson) StoreNumber(u"Lesson", c.lesson);
     Headless().allocationsLeft = 0;
+    Headless().refuseOnce = c.refuseOnce;
     int scriptCalls = 0;
     Headless().dialogScript = [&](WindowHandle) { ++scriptCalls; };
     EXPECT_EQ(ReaderMain(nullptr, u"", kShowNormal), 0);

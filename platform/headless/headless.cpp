@@ -68,7 +68,10 @@ std::u16string ProgramPath() { return Headless().programPath; }
 
 void* PlatformAllocate(std::size_t size) {
   HeadlessPlatform& p = Headless();
-  if (p.allocationsLeft == 0) return nullptr;
+  if (p.allocationsLeft == 0) {
+    if (p.refuseOnce) p.allocationsLeft = -1;
+    return nullptr;
+  }
   void* block = std::malloc(size ? size : 1);
   if (!block) return nullptr;
   if (p.allocationsLeft > 0) --p.allocationsLeft;

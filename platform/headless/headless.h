@@ -372,6 +372,7 @@ struct HeadlessPlatform {
 
   // Memory.
   int64_t allocationsLeft = -1;  // PlatformAllocate succeeds this many times more; -1: no limit; 0: it fails
+  bool refuseOnce = false;       // with it, only the block refused at allocationsLeft 0 fails; later ones succeed
   int64_t blocksLive = 0;        // blocks allocated and not yet freed; ResetHeadless keeps it
 };
 
