@@ -184,10 +184,9 @@ intptr_t DefaultProcedure(WindowHandle window, uint32_t notice, uintptr_t wParam
 
 // Runs the loop until a quit request and returns its exit code; a quit
 // request that a dialog or message box met before this loop ran ends it at
-// once. The
-// shortcuts shown in the bar's menu texts ("Ctrl+F", "Alt+F3", "F3") act
-// while it runs, whatever keyboard layout is active: they reach the window as
-// kNoticeCommand with the item's id. F1 reaches it as kNoticeHelp.
+// once. The shortcuts shown in the bar's menu texts ("Ctrl+F", "Alt+F3",
+// "F3") act while it runs, whatever keyboard layout is active: they reach the
+// window as kNoticeCommand with the item's id. F1 reaches it as kNoticeHelp.
 int RunMessageLoop();
 
 // Asks the loop to end with the exit code. Queued behind what was posted
