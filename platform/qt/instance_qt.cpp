@@ -8,6 +8,10 @@
 //   "active"     -> "1"/"0"  whether its main window is the active window
 //   "command N"  -> "0"      command N is queued for the main window
 //   "raise"      -> "0"      the main window is brought to the front
+// The socket lies in a folder only this user can write to, and a later
+// start talks only to a socket this user owns, answered by a program of this
+// user's: a socket of another user's is neither handed anything nor removed,
+// and the start goes on with a window of its own.
 // A socket left behind by a run that was killed refuses connections; the
 // next start removes it and listens in its place. Plain sockets and a
 // notifier keep Qt's network library out of the program's start-up.
@@ -67,15 +71,40 @@ Instance& TheInstance() {
   return instance;
 }
 
+// Whether path is a folder only this user can write to: a real folder, not
+// a link to one, owned by this user, with no write permission for the group
+// or others. Another user could otherwise put a socket of theirs where this
+// user's later starts look for the running reader.
+bool IsOwnFolder(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return false;
+  return S_ISDIR(status.st_mode) && status.st_uid == getuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Whether path is a socket this user owns.
+bool IsOwnSocket(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode) && status.st_uid == getuid();
+}
+
 // The socket of the single instance of that title for this user: in the
-// user's runtime folder, else the temporary folder.
-std::string SocketPath(std::u16string_view title) {
-  QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::tempPath();
+// user's runtime folder, else in a folder of the user's own in the temporary
+// folder, made when missing. Nothing when neither is a folder only this user
+// can write to (or the name would be too long): the reader then runs without
+// a single instance rather than trust a place another user controls.
+std::optional<std::string> SocketPath(std::u16string_view title) {
   const QString name = QStringLiteral("%1-%2.instance").arg(ToQString(title)).arg(getuid());
-  std::string path = QDir(folder).filePath(name).toStdString();
-  if (path.size() >= sizeof(sockaddr_un::sun_path)) path = QDir(QDir::tempPath()).filePath(name).toStdString();
-  return path;
+  std::vector<std::string> folders;
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty()) folders.push_back(QDir::cleanPath(runtime).toStdString());
+  const std::string own = QDir(QDir::tempPath()).filePath(QStringLiteral("quenzil-%1").arg(getuid())).toStdString();
+  mkdir(own.c_str(), S_IRWXU);  // fails harmlessly when it is there already
+  folders.push_back(own);
+  for (const std::string& folder : folders) {
+    const std::string path = folder + '/' + name.toStdString();
+    if (path.size() < sizeof(sockaddr_un::sun_path) && IsOwnFolder(folder)) return path;
+  }
+  return std::nullopt;
 }
 
 bool AddressOf(const std::string& path, sockaddr_un* address) {
@@ -111,15 +140,24 @@ bool WriteAll(int fd, const QByteArray& bytes) {
   return true;
 }
 
+// Whether the other end of a connected socket runs as this user.
+bool PeerIsThisUser(int fd) {
+  ucred peer = {};
+  socklen_t size = sizeof peer;
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer && peer.uid == getuid();
+}
+
 // One request to the running instance at path and its answer; nothing when
-// no instance answers.
+// no instance answers, or when the socket or the program listening on it
+// belongs to another user (commands go only to this user's own reader).
 std::optional<QByteArray> Ask(const std::string& path, const QByteArray& request) {
   sockaddr_un address;
-  if (!AddressOf(path, &address)) return std::nullopt;
+  if (!AddressOf(path, &address) || !IsOwnSocket(path)) return std::nullopt;
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return std::nullopt;
   std::optional<QByteArray> answer;
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && WriteAll(fd, request + '\n')) {
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && PeerIsThisUser(fd) &&
+      WriteAll(fd, request + '\n')) {
     answer = ReadLine(fd, kAnswerMilliseconds);
   }
   close(fd);
@@ -165,7 +203,8 @@ void AnswerConnections() {
   }
 }
 
-// Listens at path, taking over a socket that nobody answers any more.
+// Listens at path, taking over a socket of this user's that nobody answers
+// any more; another user's file stays where it is.
 int Listen(const std::string& path) {
   sockaddr_un address;
   if (!AddressOf(path, &address)) return -1;
@@ -173,7 +212,7 @@ int Listen(const std::string& path) {
   if (fd < 0) return -1;
   const auto* at = reinterpret_cast<const sockaddr*>(&address);
   bool bound = bind(fd, at, sizeof address) == 0;
-  if (!bound && errno == EADDRINUSE && !Ask(path, "ping")) {
+  if (!bound && errno == EADDRINUSE && IsOwnSocket(path) && !Ask(path, "ping")) {
     unlink(path.c_str());
     bound = bind(fd, at, sizeof address) == 0;
   }
@@ -208,8 +247,9 @@ void StartSingleInstance(PlatformWindow* window) {
   Instance& in = TheInstance();
   if (LiveWindow(in.window)) return;
   in.window = window;
-  in.listeningPath = SocketPath(window->title);
-  in.listening = Listen(in.listeningPath);
+  const std::optional<std::string> path = SocketPath(window->title);
+  in.listeningPath = path.value_or(std::string());
+  in.listening = path ? Listen(*path) : -1;
   if (in.listening >= 0) {
     in.connections = std::make_unique<QSocketNotifier>(in.listening, QSocketNotifier::Read);
     QObject::connect(in.connections.get(), &QSocketNotifier::activated, [] { AnswerConnections(); });
@@ -231,8 +271,9 @@ void StopSingleInstance(PlatformWindow* window) {
 }
 
 WindowHandle FindRunningInstance(std::u16string_view title) {
-  const std::string path = SocketPath(title);
-  if (Ask(path, "ping") != QByteArray("pong")) return nullptr;
+  const std::optional<std::string> found = SocketPath(title);
+  if (!found || Ask(*found, "ping") != QByteArray("pong")) return nullptr;
+  const std::string& path = *found;
   Instance& in = TheInstance();
   for (size_t i = 0; i < in.remotes.size(); ++i) {
     if (in.remotePaths[i] == path) return in.remotes[i].get();
