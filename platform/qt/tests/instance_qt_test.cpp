@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QTemporaryDir>
 
@@ -71,13 +72,14 @@ class QtSingleInstance : public ::testing::Test {
   void SetUp() override {
     RegisterWindowClass({kTitle, Plain, 0, kWhiteBrush, true});
     runtime_.Set(std::nullopt);
+    outside_ = QDir::tempPath();
     NewFolder();
   }
 
   // A fresh temporary folder, for the test or one of its cases.
   void NewFolder() {
     root_.reset();
-    root_.emplace();
+    root_.emplace(outside_ + QStringLiteral("/instance-test-XXXXXX"));
     ASSERT_TRUE(root_->isValid());
     base_ = root_->path().toStdString();
     temporary_.Set(base_);
@@ -98,6 +100,7 @@ class QtSingleInstance : public ::testing::Test {
     return found;
   }
 
+  QString outside_;  // the temporary folder the tests' own folders are made in
   std::optional<QTemporaryDir> root_;
   std::string base_;
   EnvironmentVariable temporary_{"TMPDIR"};
