@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <new>
 #include <sstream>
+#include <thread>
 
 #include "platform/registry.h"
 #include "platform/utf.h"
@@ -121,7 +123,8 @@ bool ReadData(std::string_view s, RegistryItem* item) {
   }
   if (StartsWithText(s, "dword:")) {
     uint32_t v = 0;
-    if (!ReadHexNumber(s.substr(6), &v, 8)) return false;
+    // Always all eight digits: fewer is a number cut off, not a smaller one.
+    if (s.size() != 6 + 8 || !ReadHexNumber(s.substr(6), &v, 8)) return false;
     item->type = kRegistryNumber;
     item->data = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
                   static_cast<uint8_t>(v >> 24)};
@@ -209,15 +212,75 @@ std::string ValueText(std::string_view name, uint32_t type, const std::vector<ui
   return out;
 }
 
+// --- Files cut short ----------------------------------------------------------------------
+
+// When the text ends inside a line that the rest of that line could still
+// make a value, a key or the version line (no line end after it, and what
+// comes before it reads), the length of the part before that line; nothing
+// otherwise. A program saving the file in place leaves such a text while it
+// writes.
+std::optional<size_t> WholePartOfCutFile(std::string_view text) {
+  if (text.empty() || text.back() == '\n') return std::nullopt;
+  std::string_view body = text;
+  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+  if (body.find('\n') == std::string_view::npos) {
+    // Only the start of the version line.
+    if (body.size() < kVersionLine.size() && kVersionLine.substr(0, body.size()) == body) return 0;
+    return std::nullopt;
+  }
+  // The last line, with the lines before it that it continues.
+  size_t start = text.rfind('\n') + 1;
+  while (start >= 2) {
+    const size_t end = start - 1;  // the line end of the line before
+    const size_t lineEnd = text.rfind('\n', end - 1);
+    const size_t from = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+    std::string_view previous = text.substr(from, end - from);
+    if (!previous.empty() && previous.back() == '\r') previous.remove_suffix(1);
+    previous = Trimmed(previous);
+    if (from == 0 || previous.empty() || previous.back() != '\\') break;
+    start = from;
+  }
+  const std::string_view last = Trimmed(text.substr(start));
+  if (last.empty() || (last.front() != '"' && last.front() != '@' && last.front() != '[')) return std::nullopt;
+  if (!ParseRegistry(text.substr(0, start))) return std::nullopt;
+  return start;
+}
+
 // --- The store's file ----------------------------------------------------------------------
 
-bool ReadWholeFile(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  *text = buffer.str();
-  return true;
+// The file's text and what identifies the version read (which file, its size
+// and last change), so that a change made meanwhile by another program can be
+// seen.
+struct FileRead {
+  bool exists = false;
+  std::string text;
+  struct stat st {};
+};
+
+bool ReadWholeFile(const std::string& path, FileRead* read) {
+  *read = {};
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fstat(fd, &read->st) == 0;
+  char buffer[8192];
+  while (ok) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    read->text.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  read->exists = ok;
+  return ok;
+}
+
+bool SameVersion(const FileRead& read, const std::string& path) {
+  struct stat now;
+  if (stat(path.c_str(), &now) != 0) return !read.exists && errno == ENOENT;
+  return read.exists && now.st_ino == read.st.st_ino && now.st_dev == read.st.st_dev &&
+         now.st_size == read.st.st_size && now.st_mtim.tv_sec == read.st.st_mtim.tv_sec &&
+         now.st_mtim.tv_nsec == read.st.st_mtim.tv_nsec;
 }
 
 // Moves an unreadable store aside under the first free name.
@@ -236,17 +299,39 @@ void KeepAside(const std::string& path) {
   }
 }
 
-// The store as it is now, and its text when there is one; empty when there
-// is none, and when it cannot be read as the format (it is then moved aside).
-RegistryDocument LoadStore(std::string* text = nullptr) {
-  std::string read;
-  if (!ReadWholeFile(RegistryPath(), &read)) return {};
-  if (std::optional<RegistryDocument> document = ParseRegistry(read)) {
-    if (text) *text = std::move(read);
-    return std::move(*document);
+// How the store's file was found.
+enum class StoreState {
+  kWhole,       // read whole, or there is none
+  kCut,         // it ends inside a line: another program is writing it, or stopped halfway
+  kUnreadable,  // not the format; it has been moved aside
+};
+
+// The store as it is now. A file that ends inside a line is read again for a
+// short while, as another program saving it in place (emptied, then written)
+// gives it its end soon; when it stays cut, the document holds the lines
+// before the cut. A file that cannot be read as the format is moved aside.
+StoreState LoadStore(RegistryDocument* document, FileRead* read) {
+  *document = {};
+  constexpr int kTries = 10;  // half a second
+  for (int attempt = 1;; ++attempt) {
+    if (!ReadWholeFile(RegistryPath(), read)) return StoreState::kWhole;
+    if (std::optional<RegistryDocument> parsed = ParseRegistry(read->text)) {
+      *document = std::move(*parsed);
+      return StoreState::kWhole;
+    }
+    const std::optional<size_t> whole = WholePartOfCutFile(read->text);
+    if (!whole) break;
+    if (attempt == kTries) {
+      if (std::optional<RegistryDocument> parsed = ParseRegistry(std::string_view(read->text).substr(0, *whole))) {
+        *document = std::move(*parsed);
+      }
+      return StoreState::kCut;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   KeepAside(RegistryPath());
-  return {};
+  *read = {};
+  return StoreState::kUnreadable;
 }
 
 std::string Folder(const std::string& path) {
@@ -282,7 +367,10 @@ struct PendingValue {
 };
 
 // Puts the values into the store under its lock: the file is read again, so
-// what others wrote meanwhile stays, then replaced whole.
+// what others wrote meanwhile stays, then replaced whole. When the file
+// changes between that reading and the rename (another program saving it),
+// the write starts over from the new file. A file that stays cut inside a
+// line is not replaced: the values are not stored.
 bool Commit(const std::string& section, const std::vector<PendingValue>& values) {
   const std::string& path = RegistryPath();
   const std::string folder = Folder(path);
@@ -290,22 +378,34 @@ bool Commit(const std::string& section, const std::vector<PendingValue>& values)
   const int lock = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lock < 0) return false;
   bool ok = flock(lock, LOCK_EX) == 0;
-  if (ok) {
-    std::string before;
-    RegistryDocument document = LoadStore(&before);
+  for (int round = 0; ok; ++round) {
+    FileRead before;
+    RegistryDocument document;
+    if (LoadStore(&document, &before) == StoreState::kCut) {
+      std::fprintf(stderr,
+                   "quenzil: the settings file %s ends inside a line (another program may be writing it); "
+                   "the settings were not saved\n",
+                   path.c_str());
+      ok = false;
+      break;
+    }
     for (const PendingValue& v : values) SetRegistryItem(&document, section, v.name, v.type, v.data);
     const std::string after = FormatRegistry(document);
-    if (after == before) {
+    if (before.exists && after == before.text) {
       // The values are stored as they are (the program's path at every
       // start, as a rule): nothing to write.
-      close(lock);
-      return true;
+      break;
     }
     const std::string temporary = path + ".tmp-" + std::to_string(getpid());
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ok = fd >= 0 && WriteAll(fd, after) && fsync(fd) == 0;
     if (fd >= 0) ok = close(fd) == 0 && ok;
     const bool stopped = ok && gRenameHook && !gRenameHook(temporary);
+    if (ok && !stopped && !SameVersion(before, path) && round < 10) {
+      // Changed meanwhile: what was just written would lose that change.
+      unlink(temporary.c_str());
+      continue;
+    }
     ok = ok && !stopped && std::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok && !stopped) unlink(temporary.c_str());
     if (ok) {
@@ -316,6 +416,7 @@ bool Commit(const std::string& section, const std::vector<PendingValue>& values)
         close(dir);
       }
     }
+    break;
   }
   close(lock);
   return ok;
@@ -488,7 +589,9 @@ namespace {
 RegistryKey OpenKey(std::u16string_view path, bool create) {
   std::string section(kHive);
   if (!Utf8FromUtf16(path.data(), path.size(), &section)) return nullptr;
-  const RegistryDocument document = LoadStore();
+  RegistryDocument document;
+  FileRead read;
+  LoadStore(&document, &read);
   auto* key = new (std::nothrow) PlatformRegistryKey{section, {}, create, {}};
   if (!key) return nullptr;
   bool found = false;

@@ -19,8 +19,13 @@
 // key written to is closed: under a lock the file is read again, the values
 // written are put into it, and the whole is written to a temporary file that
 // is flushed and renamed over the old one, so what others wrote meanwhile is
-// kept and a crash leaves the old file or the new one. A file that cannot be
-// read as this format is renamed aside, never overwritten.
+// kept and a crash leaves the old file or the new one; when the file changes
+// between that reading and the rename, the write starts over. A file that
+// cannot be read as this format is renamed aside, never overwritten. A file
+// that ends inside a line (another program saving it in place) is read again
+// for a moment; when it stays cut, the lines before the cut are read and the
+// file is not replaced (the write fails). A number (dword:) has all eight of
+// its digits.
 
 #include <cstdint>
 #include <optional>

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/registry.h"
@@ -132,7 +134,7 @@ TEST_F(RegistryStore, KeepsWhatItDoesNotKnowAndChangesOnlyWhatItWrites) {
       "\"MenuBarOnBottom\"=dword:00000001\r\n"
       "\r\n"
       "[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\r\n"
-      "\"Lesson\" = dword:7\r\n"
+      "\"Lesson\" = dword:00000007\r\n"
       "\"Path\"=hex(2):25,00,\\\r\n"
       "  48,00,00,00\r\n"
       "@=\"default\"\r\n"
@@ -266,6 +268,9 @@ TEST(RegistryFormat, ParsesWhatTheFormatAllowsAndNothingElse) {
       {"Windows Registry Editor Version 5.00\n[K]\n\"a\"=\"b\n", false},
       {"Windows Registry Editor Version 5.00\n[K]\n\"a\"=\"b\\x\"\n", false},
       {"Windows Registry Editor Version 5.00\n[K]\n\"a\"=dword:123456789\n", false},
+      {"Windows Registry Editor Version 5.00\n[K]\n\"a\"=dword:000005\n", false},  // a number always has eight digits
+      {"Windows Registry Editor Version 5.00\n[K]\n\"a\"=dword:5\n", false},
+      {"Windows Registry Editor Version 5.00\n[K]\n\"a\"=dword:00000005", true},  // no line end after a whole value
       {"Windows Registry Editor Version 5.00\n[K]\n\"a\"=hex:1,02\n", false},
       {"Windows Registry Editor Version 5.00\n[K]\n\"a\"=hex:0g\n", false},
       {"Windows Registry Editor Version 5.00\n[K]\n\"a\"\"b\"\n", false},
@@ -312,6 +317,106 @@ TEST_F(RegistryStore, AContinuationThatJoinsIntoNothingIsNoValue) {
   ASSERT_TRUE(Get(kProgramKey, u"Bookmarks", &type, &data));
   EXPECT_EQ(type, 3u);
   EXPECT_EQ(data, (Bytes{5, 0, 7, 0, 0, 0}));
+}
+
+// A file that ends inside a line is one another program is still writing
+// (or stopped writing halfway): it is not read as whole, and a write does
+// not replace it with a file that lacks what that program wrote.
+TEST_F(RegistryStore, AFileCutInsideALineIsNeitherTakenAsWholeNorReplaced) {
+  const std::string head =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\n"
+      "\"Other\"=\"kept\"\n";
+  const struct {
+    const char* what;
+    std::string text;
+    bool otherReads;  // the whole lines before the cut are still read
+  } cases[] = {
+      {"a number", head + "\"FontAsciiBase\"=dword:000005", true},
+      {"a number, CR LF",
+       "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\r\n"
+       "\"Other\"=\"kept\"\r\n\"FontAsciiBase\"=dword:0000",
+       true},
+      {"a text", head + "\"FontName\"=\"Dav", true},
+      {"a name", head + "\"FontAsc", true},
+      {"a list of bytes", head + "\"Bookmarks\"=hex:01,0", true},
+      {"a list of bytes over lines", head + "\"Bookmarks\"=hex:01,00,\\\n  02,", true},
+      {"a key", head + "\n[HKEY_CURRENT_USER\\Softw", true},
+      {"the version line", "Windows Registry Ed", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(c.text);
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    RegistryKey key = OpenRegistryKey(kProgramKey);
+    EXPECT_FALSE(QueryRegistryValue(key, u"FontAsciiBase", &type, &data));
+    EXPECT_FALSE(QueryRegistryValue(key, u"Bookmarks", &type, &data));
+    EXPECT_EQ(QueryRegistryValue(key, u"Other", &type, &data), c.otherReads);
+    CloseRegistryKey(key);
+    EXPECT_FALSE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(9))) << "reported as not stored";
+    EXPECT_EQ(ReadFile(), c.text) << "left for the program writing it";
+    EXPECT_FALSE(std::filesystem::exists(path + ".unreadable"));
+  }
+}
+
+// Another program saves the file in place (empties it, then writes it) while
+// the reader writes its values: the reader waits for the whole file and keeps
+// that program's keys.
+TEST_F(RegistryStore, AFileSavedInPlaceMeanwhileKeepsTheOtherProgramsKeys) {
+  const std::string whole =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\n"
+      "\"FontAsciiBase\"=dword:00000005\n\"Other\"=\"kept\"\n";
+  const struct {
+    const char* what;
+    size_t cutAt;
+  } cases[] = {
+      {"inside the number", whole.find("000005") + 3},
+      {"inside the last text", whole.size() - 4},
+      {"inside the key", whole.find("Brantholm")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(whole.substr(0, c.cutAt));
+    std::thread other([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      std::ofstream(path, std::ios::binary) << whole;  // emptied and written again, in place
+    });
+    EXPECT_TRUE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(9)));
+    other.join();
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(Get(kProgramKey, u"FontAsciiBase", &type, &data));
+    EXPECT_EQ(data, Number(5));
+    EXPECT_TRUE(Get(kProgramKey, u"Other", &type, &data));
+    ASSERT_TRUE(Get(kProgramKey, u"Lesson", &type, &data));
+    EXPECT_EQ(data, Number(9));
+  }
+}
+
+// The file changes after the store read it and before its new file is put in
+// place: the write starts again from the changed file.
+TEST_F(RegistryStore, AChangeMadeWhileTheNewFileIsWrittenIsKept) {
+  ASSERT_TRUE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(1)));
+  static std::string* file = nullptr;
+  file = &path;
+  SetRegistryRenameHook([](const std::string&) {
+    static bool once = false;
+    if (!once) {
+      once = true;
+      std::ifstream in(*file, std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      in.close();
+      std::ofstream(*file, std::ios::binary) << text.str() << "\"ByHand\"=\"kept\"\n";
+    }
+    return true;
+  });
+  ASSERT_TRUE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(2)));
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  EXPECT_TRUE(Get(kProgramKey, u"ByHand", &type, &data));
+  ASSERT_TRUE(Get(kProgramKey, u"Lesson", &type, &data));
+  EXPECT_EQ(data, Number(2));
 }
 
 TEST(RegistryFormat, DefaultPathFollowsXdgConfigHome) {
