@@ -427,6 +427,19 @@ bool Commit(const std::string& section, const std::vector<PendingValue>& values)
 // --- The format -----------------------------------------------------------------------------
 
 std::optional<RegistryDocument> ParseRegistry(std::string_view text) {
+  if (text.substr(0, 2) == "\xFF\xFE") {
+    // UTF-16 little-endian: read as its UTF-8.
+    if (text.size() % 2 != 0) return std::nullopt;
+    std::u16string wide;
+    for (size_t i = 2; i < text.size(); i += 2) {
+      wide.push_back(static_cast<char16_t>(static_cast<uint8_t>(text[i]) | static_cast<uint8_t>(text[i + 1]) << 8));
+    }
+    std::string utf8;
+    if (!Utf8FromUtf16(wide.data(), wide.size(), &utf8) || utf8.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
+    std::optional<RegistryDocument> document = ParseRegistry(utf8);
+    if (document) document->utf16 = true;
+    return document;
+  }
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<std::string_view> lines;
   for (size_t start = 0; start < text.size();) {
@@ -441,12 +454,13 @@ std::optional<RegistryDocument> ParseRegistry(std::string_view text) {
   size_t i = 0;
   while (i < lines.size() && Trimmed(lines[i]).empty()) ++i;
   if (i == lines.size()) return document;  // an empty file: no keys yet
-  if (lines[i] != kVersionLine) return std::nullopt;
+  if (Trimmed(lines[i]) != kVersionLine) return std::nullopt;
   for (++i; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
-    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      if (line[1] == '-') return std::nullopt;  // a key to delete: not something a store holds
-      document.sections.push_back({std::string(line.substr(1, line.size() - 2)), {}});
+    const std::string_view trimmed = Trimmed(line);
+    if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
+      if (trimmed[1] == '-') return std::nullopt;  // a key to delete: not something a store holds
+      document.sections.push_back({std::string(trimmed.substr(1, trimmed.size() - 2)), std::string(line), {}});
       continue;
     }
     if (IsBlankOrComment(line)) {
@@ -464,7 +478,7 @@ std::optional<RegistryDocument> ParseRegistry(std::string_view text) {
     RegistryItem item;
     item.isValue = true;
     item.text = line;
-    std::string joined(line);
+    std::string joined(trimmed);
     while (!joined.empty() && joined.back() == '\\' && i + 1 < lines.size()) {
       joined.pop_back();
       joined += Trimmed(lines[++i]);
@@ -500,10 +514,26 @@ std::string FormatRegistry(const RegistryDocument& document) {
   out += '\n';
   for (const std::string& line : document.preamble) out += line + '\n';
   for (const RegistrySection& section : document.sections) {
-    out += '[' + section.path + "]\n";
+    out += section.line.empty() ? '[' + section.path + ']' : section.line;
+    out += '\n';
     for (const RegistryItem& item : section.items) out += item.text + '\n';
   }
-  return out;
+  if (!document.utf16) return out;
+  // As the registry editor writes it: a byte-order mark, UTF-16
+  // little-endian, CRLF line ends.
+  std::u16string wide;
+  std::string crlf;
+  for (char c : out) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  if (!Utf16FromUtf8(crlf, &wide)) return out;  // every line came from valid text: not reached
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : wide) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
 }
 
 void SetRegistryItem(RegistryDocument* document, std::string_view path, std::string_view name, uint32_t type,
@@ -528,7 +558,7 @@ void SetRegistryItem(RegistryDocument* document, std::string_view path, std::str
         document->sections.back().items.emplace_back();
       }
     }
-    document->sections.push_back({std::string(path), {}});
+    document->sections.push_back({std::string(path), {}, {}});
     section = &document->sections.back();
   }
   RegistryItem item;

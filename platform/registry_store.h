@@ -9,7 +9,10 @@
 //   "Lesson"=dword:00000005
 //   "Bookmarks"=hex:01,00,02,00
 //
-// UTF-8, LF or CRLF line ends. Strings (type 1) are written as "text" with
+// UTF-8, LF or CRLF line ends; or UTF-16 little-endian with a byte-order
+// mark (the registry editor's own export), which is written back the same
+// way with CRLF line ends. Blanks and tabs around key and value lines, and
+// lines of nothing but blanks, are allowed as a person editing leaves them. Strings (type 1) are written as "text" with
 // \ and " escaped when they are well-formed and end in one zero character;
 // any other value is written as hex(type): bytes, so that every type is kept
 // exactly. Lines and sections the program does not touch are written back as
@@ -60,10 +63,12 @@ struct RegistryItem {
 
 struct RegistrySection {
   std::string path;  // between the brackets, as read
+  std::string line;  // the key's line as read (blanks and all); empty for a key added
   std::vector<RegistryItem> items;
 };
 
 struct RegistryDocument {
+  bool utf16 = false;                 // read as UTF-16 with a byte-order mark, and written so
   std::vector<std::string> preamble;  // lines after the version line, before the first section
   std::vector<RegistrySection> sections;
 };

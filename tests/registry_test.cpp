@@ -419,6 +419,88 @@ TEST_F(RegistryStore, AChangeMadeWhileTheNewFileIsWrittenIsKept) {
   EXPECT_EQ(data, Number(2));
 }
 
+// The blanks a person leaves when editing the file by hand are read past,
+// and the lines are written back as they were.
+TEST_F(RegistryStore, AFileEditedByHandWithBlanksIsReadAndKept) {
+  const std::string key = "[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]";
+  const std::string other = "[HKEY_CURRENT_USER\\Software\\Other]";
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"a space after the key's bracket", "Windows Registry Editor Version 5.00\n\n" + key + " \n\"Lesson\"=dword:00000005\n"},
+      {"blanks before the key", "Windows Registry Editor Version 5.00\n\n \t" + key + "\n\"Lesson\"=dword:00000005\n"},
+      {"a tab before the value", "Windows Registry Editor Version 5.00\n\n" + key + "\n\t\"Lesson\"=dword:00000005\n"},
+      {"blanks around the value", "Windows Registry Editor Version 5.00\n\n" + key + "\n  \"Lesson\" = dword:00000005 \t\n"},
+      {"a default value after blanks", "Windows Registry Editor Version 5.00\n\n" + key + "\n  @=\"x\"\n\"Lesson\"=dword:00000005\n"},
+      {"a line of blanks", "Windows Registry Editor Version 5.00\n  \n" + key + "\n \t \n\"Lesson\"=dword:00000005\n"},
+      {"a blank after the version line", "Windows Registry Editor Version 5.00 \n\n" + key + "\n\"Lesson\"=dword:00000005\n"},
+      {"CR LF and blanks", "Windows Registry Editor Version 5.00\r\n\r\n " + key + " \r\n \"Lesson\"=dword:00000005 \r\n"},
+      {"a list continued after blanks",
+       "Windows Registry Editor Version 5.00\n\n" + key + "\n \"B\"=hex:01,\\ \n   02\n\"Lesson\"=dword:00000005\n"},
+      {"another key with blanks",
+       "Windows Registry Editor Version 5.00\n\n " + other + "\t\n  \"X\" = \"y z\"  \n\n" + key +
+           "\n\"Lesson\"=dword:00000005\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(c.text);
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    EXPECT_TRUE(Get(kProgramKey, u"Lesson", &type, &data));
+    EXPECT_EQ(data, Number(5));
+    EXPECT_TRUE(Set(kProgramKey, u"New", kRegistryNumber, Number(1)));
+    std::string expected;
+    for (char ch : c.text) {
+      if (ch != '\r') expected += ch;
+    }
+    // The version line is written in its one form; every other line as read.
+    if (expected.find("5.00 ") != std::string::npos) expected.erase(expected.find("5.00 ") + 4, 1);
+    EXPECT_EQ(ReadFile(), expected + "\"New\"=dword:00000001\n");
+    EXPECT_FALSE(std::filesystem::exists(path + ".unreadable"));
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + ".unreadable");
+  }
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  WriteFile("Windows Registry Editor Version 5.00\n\n " + other + "\t\n  \"X\" = \"y z\"  \n");
+  ASSERT_TRUE(Get(u"Software\\Other", u"X", &type, &data));
+  EXPECT_EQ(data, Wide(u"y z")) << "blanks inside quotes are the text's own";
+}
+
+// The registry editor's own export is UTF-16 little-endian with a byte-order
+// mark and CR LF line ends: it is read, and written back in that form.
+TEST_F(RegistryStore, AFileInUtf16IsReadAndWrittenBackInUtf16) {
+  const auto utf16 = [](std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) {
+      bytes.push_back(static_cast<char>(c & 0xFF));
+      bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+  };
+  const std::u16string text =
+      u"Windows Registry Editor Version 5.00\r\n\r\n"
+      u"[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\r\n"
+      u"\"FontName\"=\"\u05D3\u05D5\u05D3 CLM\"\r\n"
+      u"\"Lesson\"=dword:00000005\r\n";
+  WriteFile(utf16(text));
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(Get(kProgramKey, u"FontName", &type, &data));
+  EXPECT_EQ(data, Wide(u"\u05D3\u05D5\u05D3 CLM"));
+  ASSERT_TRUE(Get(kProgramKey, u"Lesson", &type, &data));
+  EXPECT_EQ(data, Number(5));
+  ASSERT_TRUE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(6)));
+  EXPECT_EQ(ReadFile(), utf16(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                              u"[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\r\n"
+                              u"\"FontName\"=\"\u05D3\u05D5\u05D3 CLM\"\r\n"
+                              u"\"Lesson\"=dword:00000006\r\n"));
+  // Odd bytes or an unpaired surrogate are not text.
+  EXPECT_FALSE(ParseRegistry(utf16(text) + "x").has_value());
+  EXPECT_FALSE(ParseRegistry(utf16(text + u"; \xD800\r\n")).has_value());
+}
+
 TEST(RegistryFormat, DefaultPathFollowsXdgConfigHome) {
   const char* saved = std::getenv("XDG_CONFIG_HOME");
   const std::string keep = saved ? saved : "";
