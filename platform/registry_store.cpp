@@ -28,6 +28,7 @@ constexpr std::string_view kHive = "HKEY_CURRENT_USER\\";
 
 std::string gPath;
 RegistryRenameHook gRenameHook = nullptr;
+bool gWriteRefused = false;
 
 // --- Text helpers ----------------------------------------------------------------------
 
@@ -359,6 +360,22 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// The file a write goes to: the store's path, or where it links to (a link
+// into a folder of the user's own is kept, and its target written).
+std::string WriteTarget(const std::string& path) {
+  std::string target = path;
+  for (int links = 0; links < 40; ++links) {
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = readlink(target.c_str(), to.data(), to.size());
+    if (n <= 0 || static_cast<size_t>(n) >= to.size()) return target;
+    to.resize(static_cast<size_t>(n));
+    target = to.front() == '/' ? to : Folder(target) + '/' + to;
+  }
+  return target;
+}
+
 // A value written to a key, waiting for the key's close.
 struct PendingValue {
   std::string name;
@@ -396,9 +413,20 @@ bool Commit(const std::string& section, const std::vector<PendingValue>& values)
       // start, as a rule): nothing to write.
       break;
     }
-    const std::string temporary = path + ".tmp-" + std::to_string(getpid());
+    const std::string target = WriteTarget(path);
+    struct stat st;
+    const bool exists = stat(target.c_str(), &st) == 0;
+    if (exists && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      // The user made the file read-only: their wish that it not be saved.
+      gWriteRefused = true;
+      ok = false;
+      break;
+    }
+    const std::string temporary = target + ".tmp-" + std::to_string(getpid());
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ok = fd >= 0 && WriteAll(fd, after) && fsync(fd) == 0;
+    // The file keeps the permissions it had.
+    if (ok && exists) ok = fchmod(fd, st.st_mode & 07777) == 0;
     if (fd >= 0) ok = close(fd) == 0 && ok;
     const bool stopped = ok && gRenameHook && !gRenameHook(temporary);
     if (ok && !stopped && !SameVersion(before, path) && round < 10) {
@@ -406,11 +434,12 @@ bool Commit(const std::string& section, const std::vector<PendingValue>& values)
       unlink(temporary.c_str());
       continue;
     }
-    ok = ok && !stopped && std::rename(temporary.c_str(), path.c_str()) == 0;
+    ok = ok && !stopped && std::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok && !stopped) unlink(temporary.c_str());
     if (ok) {
+      gWriteRefused = false;
       // The rename itself must reach the disk for the new file to be the one a crash leaves.
-      const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      const int dir = open(Folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (dir >= 0) {
         fsync(dir);
         close(dir);
@@ -604,6 +633,8 @@ const std::string& RegistryPath() {
 }
 
 void SetRegistryRenameHook(RegistryRenameHook hook) { gRenameHook = hook; }
+
+bool RegistryWriteRefused() { return gWriteRefused; }
 
 // --- Keys ----------------------------------------------------------------------------------------------
 

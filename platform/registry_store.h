@@ -22,7 +22,10 @@
 // key written to is closed: under a lock the file is read again, the values
 // written are put into it, and the whole is written to a temporary file that
 // is flushed and renamed over the old one, so what others wrote meanwhile is
-// kept and a crash leaves the old file or the new one; when the file changes
+// kept and a crash leaves the old file or the new one. When the file is a
+// link, its target is written (the temporary file beside it) and the link
+// stays; the file keeps its permissions, and a read-only file is left as it
+// is; when the file changes
 // between that reading and the rename, the write starts over. A file that
 // cannot be read as this format is renamed aside, never overwritten. A file
 // that ends inside a line (another program saving it in place) is read again
@@ -49,6 +52,12 @@ const std::string& RegistryPath();
 // the store; returning false stops the write there, as a crash would.
 using RegistryRenameHook = bool (*)(const std::string& temporaryPath);
 void SetRegistryRenameHook(RegistryRenameHook hook);
+
+// Whether the last write that had something to store was not made because
+// the user made the settings file read-only (no write permission for anyone):
+// the values are then not stored, and CloseRegistryKey gives false, so that
+// the program can tell the user once.
+bool RegistryWriteRefused();
 
 // --- The format, for the store and its tests -------------------------------------------
 

@@ -501,6 +501,91 @@ TEST_F(RegistryStore, AFileInUtf16IsReadAndWrittenBackInUtf16) {
   EXPECT_FALSE(ParseRegistry(utf16(text + u"; \xD800\r\n")).has_value());
 }
 
+// A settings file that is a link (into a folder of dotfiles, say) stays a
+// link and its target is written; a file keeps its permissions.
+TEST_F(RegistryStore, ALinkedFileIsWrittenThroughTheLinkAndKeepsItsMode) {
+  const std::string text =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\n"
+      "\"Lesson\"=dword:00000005\n";
+  const std::string written =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\n"
+      "\"Lesson\"=dword:00000009\n";
+  const struct {
+    const char* what;
+    std::string link;  // what the store's path links to; empty for a plain file
+    std::filesystem::perms mode;
+  } cases[] = {
+      {"a plain file, readable by others", "", std::filesystem::perms(0644)},
+      {"a plain file, for its group", "", std::filesystem::perms(0660)},
+      {"an absolute link", folder + "/dotfiles/registry.reg", std::filesystem::perms(0600)},
+      {"a relative link", "../dotfiles/registry.reg", std::filesystem::perms(0640)},
+      {"a link to a link", folder + "/dotfiles/second-link", std::filesystem::perms(0644)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder + "/dotfiles");
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(folder + "/dotfiles");
+    std::filesystem::create_directories(folder + "/Brantholm");
+    const std::string target = c.link.empty() ? path : folder + "/dotfiles/registry.reg";
+    std::ofstream(target, std::ios::binary) << text;
+    std::filesystem::permissions(target, c.mode);
+    if (!c.link.empty()) {
+      std::filesystem::create_symlink("registry.reg", folder + "/dotfiles/second-link");
+      std::filesystem::create_symlink(c.link, path);
+    }
+    EXPECT_TRUE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(9)));
+    EXPECT_FALSE(RegistryWriteRefused());
+    EXPECT_EQ(std::filesystem::is_symlink(path), !c.link.empty()) << "the link stays a link";
+    EXPECT_EQ(ReadFile(target), written);
+    EXPECT_EQ(std::filesystem::status(target).permissions(), c.mode);
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/dotfiles")) {
+      EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << "no temporary file left";
+    }
+  }
+}
+
+// A settings file without write permission is the user's wish that it not be
+// saved: it is left as it is, and the caller learns why the values were not
+// stored.
+TEST_F(RegistryStore, AReadOnlyFileIsNotWritten) {
+  const std::string text =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\n"
+      "\"Lesson\"=dword:00000005\n";
+  const struct {
+    const char* what;
+    bool link;
+    std::filesystem::perms mode;
+  } cases[] = {
+      {"read-only for its owner", false, std::filesystem::perms(0400)},
+      {"read-only for all", false, std::filesystem::perms(0444)},
+      {"no permission at all", false, std::filesystem::perms(0)},
+      {"the target of a link, read-only", true, std::filesystem::perms(0444)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(folder + "/Brantholm");
+    const std::string target = c.link ? folder + "/target.reg" : path;
+    std::filesystem::remove(target);
+    std::ofstream(target, std::ios::binary) << text;
+    if (c.link) std::filesystem::create_symlink(target, path);
+    std::filesystem::permissions(target, c.mode);
+    EXPECT_TRUE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(5))) << "nothing to write: nothing refused";
+    EXPECT_FALSE(RegistryWriteRefused());
+    EXPECT_FALSE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(9)));
+    EXPECT_TRUE(RegistryWriteRefused());
+    EXPECT_EQ(ReadFile(target), text);
+    EXPECT_EQ(std::filesystem::status(target).permissions(), c.mode);
+    EXPECT_EQ(std::filesystem::is_symlink(path), c.link);
+    // Made writable again, it is written, and the refusal is over.
+    std::filesystem::permissions(target, std::filesystem::perms(0600));
+    EXPECT_TRUE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(9)));
+    EXPECT_FALSE(RegistryWriteRefused());
+    std::filesystem::remove(target);
+  }
+}
+
 TEST(RegistryFormat, DefaultPathFollowsXdgConfigHome) {
   const char* saved = std::getenv("XDG_CONFIG_HOME");
   const std::string keep = saved ? saved : "";
