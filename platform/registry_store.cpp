@@ -4,7 +4,9 @@
 // Sections: text helpers; parsing; formatting; the store's file; keys.
 #include "platform/registry_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -376,6 +378,32 @@ std::string WriteTarget(const std::string& path) {
   return target;
 }
 
+// Removes the temporary files that writes of earlier runs left beside the
+// store (a crash between writing and renaming): "<name>.tmp-<pid>" whose
+// process no longer exists. Once a run for each store file.
+void RemoveLeftTemporaries() {
+  static std::string done;
+  if (done == RegistryPath()) return;
+  done = RegistryPath();
+  const std::string target = WriteTarget(RegistryPath());
+  const size_t slash = target.rfind('/');
+  const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp-";
+  const std::string folder = Folder(target);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.substr(0, prefix.size()) != prefix) continue;
+    const std::string_view digits = name.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+      continue;
+    }
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+    if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) unlink((folder + '/' + std::string(name)).c_str());
+  }
+  closedir(dir);
+}
+
 // A value written to a key, waiting for the key's close.
 struct PendingValue {
   std::string name;
@@ -650,6 +678,7 @@ namespace {
 RegistryKey OpenKey(std::u16string_view path, bool create) {
   std::string section(kHive);
   if (!Utf8FromUtf16(path.data(), path.size(), &section)) return nullptr;
+  RemoveLeftTemporaries();
   RegistryDocument document;
   FileRead read;
   LoadStore(&document, &read);

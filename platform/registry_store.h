@@ -31,7 +31,8 @@
 // that ends inside a line (another program saving it in place) is read again
 // for a moment; when it stays cut, the lines before the cut are read and the
 // file is not replaced (the write fails). A number (dword:) has all eight of
-// its digits.
+// its digits. The first key opened in a run removes the temporary files
+// that runs which ended before their rename left beside the store.
 
 #include <cstdint>
 #include <optional>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -583,6 +584,33 @@ TEST_F(RegistryStore, AReadOnlyFileIsNotWritten) {
     EXPECT_TRUE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(9)));
     EXPECT_FALSE(RegistryWriteRefused());
     std::filesystem::remove(target);
+  }
+}
+
+// A run stopped between writing its temporary file and renaming it leaves
+// that file; the next run removes those whose process is gone, and nothing
+// else.
+TEST_F(RegistryStore, TemporaryFilesOfEndedRunsAreRemovedAtStart) {
+  const pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const struct {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {"registry.reg.tmp-" + std::to_string(ended), true},
+      {"registry.reg.tmp-" + std::to_string(getppid()), false},  // its process still runs
+      {"registry.reg.tmp-x" + std::to_string(ended), false},
+      {"registry.reg.tmp-", false},
+      {"other.reg.tmp-" + std::to_string(ended), false},
+      {"registry.reg.unreadable", false},
+  };
+  std::filesystem::create_directories(folder + "/Brantholm");
+  for (const auto& c : cases) std::ofstream(folder + "/Brantholm/" + c.name) << "left";
+  EXPECT_EQ(OpenRegistryKey(kProgramKey), nullptr);
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::filesystem::exists(folder + "/Brantholm/" + c.name), !c.removed) << c.name;
   }
 }
 
