@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!document) return 0;
   std::optional<RegistryDocument> again = ParseRegistry(FormatRegistry(*document));
   Check(again.has_value() && SameValues(*document, *again));
+  Check(again->utf16 == document->utf16);  // written in the encoding it was read in
 
   // A value set under the first key read back from the written text.
   const std::string path = document->sections.empty() ? "HKEY_CURRENT_USER\\K" : document->sections[0].path;

@@ -36,5 +36,6 @@ bool SetRegistryValue(RegistryKey key, std::u16string_view name, uint32_t type, 
 
 // Closes the key. Closing a key written to puts its values into the store;
 // false when the store could not be written (the values are then lost, and
-// the store is as it was).
+// the store is as it was): a failed write, a store file the user made
+// read-only, or one another program is writing and has left cut short.
 bool CloseRegistryKey(RegistryKey key);

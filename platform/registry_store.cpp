@@ -4,17 +4,21 @@
 // Sections: text helpers; parsing; formatting; the store's file; keys.
 #include "platform/registry_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <new>
 #include <sstream>
+#include <thread>
 
 #include "platform/registry.h"
 #include "platform/utf.h"
@@ -26,6 +30,7 @@ constexpr std::string_view kHive = "HKEY_CURRENT_USER\\";
 
 std::string gPath;
 RegistryRenameHook gRenameHook = nullptr;
+bool gWriteRefused = false;
 
 // --- Text helpers ----------------------------------------------------------------------
 
@@ -121,7 +126,8 @@ bool ReadData(std::string_view s, RegistryItem* item) {
   }
   if (StartsWithText(s, "dword:")) {
     uint32_t v = 0;
-    if (!ReadHexNumber(s.substr(6), &v, 8)) return false;
+    // Always all eight digits: fewer is a number cut off, not a smaller one.
+    if (s.size() != 6 + 8 || !ReadHexNumber(s.substr(6), &v, 8)) return false;
     item->type = kRegistryNumber;
     item->data = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
                   static_cast<uint8_t>(v >> 24)};
@@ -209,15 +215,75 @@ std::string ValueText(std::string_view name, uint32_t type, const std::vector<ui
   return out;
 }
 
+// --- Files cut short ----------------------------------------------------------------------
+
+// When the text ends inside a line that the rest of that line could still
+// make a value, a key or the version line (no line end after it, and what
+// comes before it reads), the length of the part before that line; nothing
+// otherwise. A program saving the file in place leaves such a text while it
+// writes.
+std::optional<size_t> WholePartOfCutFile(std::string_view text) {
+  if (text.empty() || text.back() == '\n') return std::nullopt;
+  std::string_view body = text;
+  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+  if (body.find('\n') == std::string_view::npos) {
+    // Only the start of the version line.
+    if (body.size() < kVersionLine.size() && kVersionLine.substr(0, body.size()) == body) return 0;
+    return std::nullopt;
+  }
+  // The last line, with the lines before it that it continues.
+  size_t start = text.rfind('\n') + 1;
+  while (start >= 2) {
+    const size_t end = start - 1;  // the line end of the line before
+    const size_t lineEnd = text.rfind('\n', end - 1);
+    const size_t from = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+    std::string_view previous = text.substr(from, end - from);
+    if (!previous.empty() && previous.back() == '\r') previous.remove_suffix(1);
+    previous = Trimmed(previous);
+    if (from == 0 || previous.empty() || previous.back() != '\\') break;
+    start = from;
+  }
+  const std::string_view last = Trimmed(text.substr(start));
+  if (last.empty() || (last.front() != '"' && last.front() != '@' && last.front() != '[')) return std::nullopt;
+  if (!ParseRegistry(text.substr(0, start))) return std::nullopt;
+  return start;
+}
+
 // --- The store's file ----------------------------------------------------------------------
 
-bool ReadWholeFile(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  *text = buffer.str();
-  return true;
+// The file's text and what identifies the version read (which file, its size
+// and last change), so that a change made meanwhile by another program can be
+// seen.
+struct FileRead {
+  bool exists = false;
+  std::string text;
+  struct stat st {};
+};
+
+bool ReadWholeFile(const std::string& path, FileRead* read) {
+  *read = {};
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fstat(fd, &read->st) == 0;
+  char buffer[8192];
+  while (ok) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    read->text.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  read->exists = ok;
+  return ok;
+}
+
+bool SameVersion(const FileRead& read, const std::string& path) {
+  struct stat now;
+  if (stat(path.c_str(), &now) != 0) return !read.exists && errno == ENOENT;
+  return read.exists && now.st_ino == read.st.st_ino && now.st_dev == read.st.st_dev &&
+         now.st_size == read.st.st_size && now.st_mtim.tv_sec == read.st.st_mtim.tv_sec &&
+         now.st_mtim.tv_nsec == read.st.st_mtim.tv_nsec;
 }
 
 // Moves an unreadable store aside under the first free name.
@@ -236,17 +302,39 @@ void KeepAside(const std::string& path) {
   }
 }
 
-// The store as it is now, and its text when there is one; empty when there
-// is none, and when it cannot be read as the format (it is then moved aside).
-RegistryDocument LoadStore(std::string* text = nullptr) {
-  std::string read;
-  if (!ReadWholeFile(RegistryPath(), &read)) return {};
-  if (std::optional<RegistryDocument> document = ParseRegistry(read)) {
-    if (text) *text = std::move(read);
-    return std::move(*document);
+// How the store's file was found.
+enum class StoreState {
+  kWhole,       // read whole, or there is none
+  kCut,         // it ends inside a line: another program is writing it, or stopped halfway
+  kUnreadable,  // not the format; it has been moved aside
+};
+
+// The store as it is now. A file that ends inside a line is read again for a
+// short while, as another program saving it in place (emptied, then written)
+// gives it its end soon; when it stays cut, the document holds the lines
+// before the cut. A file that cannot be read as the format is moved aside.
+StoreState LoadStore(RegistryDocument* document, FileRead* read) {
+  *document = {};
+  constexpr int kTries = 10;  // half a second
+  for (int attempt = 1;; ++attempt) {
+    if (!ReadWholeFile(RegistryPath(), read)) return StoreState::kWhole;
+    if (std::optional<RegistryDocument> parsed = ParseRegistry(read->text)) {
+      *document = std::move(*parsed);
+      return StoreState::kWhole;
+    }
+    const std::optional<size_t> whole = WholePartOfCutFile(read->text);
+    if (!whole) break;
+    if (attempt == kTries) {
+      if (std::optional<RegistryDocument> parsed = ParseRegistry(std::string_view(read->text).substr(0, *whole))) {
+        *document = std::move(*parsed);
+      }
+      return StoreState::kCut;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   KeepAside(RegistryPath());
-  return {};
+  *read = {};
+  return StoreState::kUnreadable;
 }
 
 std::string Folder(const std::string& path) {
@@ -274,6 +362,48 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// The file a write goes to: the store's path, or where it links to (a link
+// into a folder of the user's own is kept, and its target written).
+std::string WriteTarget(const std::string& path) {
+  std::string target = path;
+  for (int links = 0; links < 40; ++links) {
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = readlink(target.c_str(), to.data(), to.size());
+    if (n <= 0 || static_cast<size_t>(n) >= to.size()) return target;
+    to.resize(static_cast<size_t>(n));
+    target = to.front() == '/' ? to : Folder(target) + '/' + to;
+  }
+  return target;
+}
+
+// Removes the temporary files that writes of earlier runs left beside the
+// store (a crash between writing and renaming): "<name>.tmp-<pid>" whose
+// process no longer exists. Once a run for each store file.
+void RemoveLeftTemporaries() {
+  static std::string done;
+  if (done == RegistryPath()) return;
+  done = RegistryPath();
+  const std::string target = WriteTarget(RegistryPath());
+  const size_t slash = target.rfind('/');
+  const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp-";
+  const std::string folder = Folder(target);
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.substr(0, prefix.size()) != prefix) continue;
+    const std::string_view digits = name.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+      continue;
+    }
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+    if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) unlink((folder + '/' + std::string(name)).c_str());
+  }
+  closedir(dir);
+}
+
 // A value written to a key, waiting for the key's close.
 struct PendingValue {
   std::string name;
@@ -282,7 +412,10 @@ struct PendingValue {
 };
 
 // Puts the values into the store under its lock: the file is read again, so
-// what others wrote meanwhile stays, then replaced whole.
+// what others wrote meanwhile stays, then replaced whole. When the file
+// changes between that reading and the rename (another program saving it),
+// the write starts over from the new file. A file that stays cut inside a
+// line is not replaced: the values are not stored.
 bool Commit(const std::string& section, const std::vector<PendingValue>& values) {
   const std::string& path = RegistryPath();
   const std::string folder = Folder(path);
@@ -290,32 +423,57 @@ bool Commit(const std::string& section, const std::vector<PendingValue>& values)
   const int lock = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lock < 0) return false;
   bool ok = flock(lock, LOCK_EX) == 0;
-  if (ok) {
-    std::string before;
-    RegistryDocument document = LoadStore(&before);
+  for (int round = 0; ok; ++round) {
+    FileRead before;
+    RegistryDocument document;
+    if (LoadStore(&document, &before) == StoreState::kCut) {
+      std::fprintf(stderr,
+                   "quenzil: the settings file %s ends inside a line (another program may be writing it); "
+                   "the settings were not saved\n",
+                   path.c_str());
+      ok = false;
+      break;
+    }
     for (const PendingValue& v : values) SetRegistryItem(&document, section, v.name, v.type, v.data);
     const std::string after = FormatRegistry(document);
-    if (after == before) {
+    if (before.exists && after == before.text) {
       // The values are stored as they are (the program's path at every
       // start, as a rule): nothing to write.
-      close(lock);
-      return true;
+      break;
     }
-    const std::string temporary = path + ".tmp-" + std::to_string(getpid());
+    const std::string target = WriteTarget(path);
+    struct stat st;
+    const bool exists = stat(target.c_str(), &st) == 0;
+    if (exists && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      // The user made the file read-only: their wish that it not be saved.
+      gWriteRefused = true;
+      ok = false;
+      break;
+    }
+    const std::string temporary = target + ".tmp-" + std::to_string(getpid());
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ok = fd >= 0 && WriteAll(fd, after) && fsync(fd) == 0;
+    // The file keeps the permissions it had.
+    if (ok && exists) ok = fchmod(fd, st.st_mode & 07777) == 0;
     if (fd >= 0) ok = close(fd) == 0 && ok;
     const bool stopped = ok && gRenameHook && !gRenameHook(temporary);
-    ok = ok && !stopped && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (ok && !stopped && !SameVersion(before, path) && round < 10) {
+      // Changed meanwhile: what was just written would lose that change.
+      unlink(temporary.c_str());
+      continue;
+    }
+    ok = ok && !stopped && std::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok && !stopped) unlink(temporary.c_str());
     if (ok) {
+      gWriteRefused = false;
       // The rename itself must reach the disk for the new file to be the one a crash leaves.
-      const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      const int dir = open(Folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (dir >= 0) {
         fsync(dir);
         close(dir);
       }
     }
+    break;
   }
   close(lock);
   return ok;
@@ -326,6 +484,19 @@ bool Commit(const std::string& section, const std::vector<PendingValue>& values)
 // --- The format -----------------------------------------------------------------------------
 
 std::optional<RegistryDocument> ParseRegistry(std::string_view text) {
+  if (text.substr(0, 2) == "\xFF\xFE") {
+    // UTF-16 little-endian: read as its UTF-8.
+    if (text.size() % 2 != 0) return std::nullopt;
+    std::u16string wide;
+    for (size_t i = 2; i < text.size(); i += 2) {
+      wide.push_back(static_cast<char16_t>(static_cast<uint8_t>(text[i]) | static_cast<uint8_t>(text[i + 1]) << 8));
+    }
+    std::string utf8;
+    if (!Utf8FromUtf16(wide.data(), wide.size(), &utf8) || utf8.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
+    std::optional<RegistryDocument> document = ParseRegistry(utf8);
+    if (document) document->utf16 = true;
+    return document;
+  }
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<std::string_view> lines;
   for (size_t start = 0; start < text.size();) {
@@ -340,12 +511,13 @@ std::optional<RegistryDocument> ParseRegistry(std::string_view text) {
   size_t i = 0;
   while (i < lines.size() && Trimmed(lines[i]).empty()) ++i;
   if (i == lines.size()) return document;  // an empty file: no keys yet
-  if (lines[i] != kVersionLine) return std::nullopt;
+  if (Trimmed(lines[i]) != kVersionLine) return std::nullopt;
   for (++i; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
-    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      if (line[1] == '-') return std::nullopt;  // a key to delete: not something a store holds
-      document.sections.push_back({std::string(line.substr(1, line.size() - 2)), {}});
+    const std::string_view trimmed = Trimmed(line);
+    if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
+      if (trimmed[1] == '-') return std::nullopt;  // a key to delete: not something a store holds
+      document.sections.push_back({std::string(trimmed.substr(1, trimmed.size() - 2)), std::string(line), {}});
       continue;
     }
     if (IsBlankOrComment(line)) {
@@ -363,7 +535,7 @@ std::optional<RegistryDocument> ParseRegistry(std::string_view text) {
     RegistryItem item;
     item.isValue = true;
     item.text = line;
-    std::string joined(line);
+    std::string joined(trimmed);
     while (!joined.empty() && joined.back() == '\\' && i + 1 < lines.size()) {
       joined.pop_back();
       joined += Trimmed(lines[++i]);
@@ -399,10 +571,26 @@ std::string FormatRegistry(const RegistryDocument& document) {
   out += '\n';
   for (const std::string& line : document.preamble) out += line + '\n';
   for (const RegistrySection& section : document.sections) {
-    out += '[' + section.path + "]\n";
+    out += section.line.empty() ? '[' + section.path + ']' : section.line;
+    out += '\n';
     for (const RegistryItem& item : section.items) out += item.text + '\n';
   }
-  return out;
+  if (!document.utf16) return out;
+  // As the registry editor writes it: a byte-order mark, UTF-16
+  // little-endian, CRLF line ends.
+  std::u16string wide;
+  std::string crlf;
+  for (char c : out) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  if (!Utf16FromUtf8(crlf, &wide)) return out;  // every line came from valid text: not reached
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : wide) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
 }
 
 void SetRegistryItem(RegistryDocument* document, std::string_view path, std::string_view name, uint32_t type,
@@ -427,7 +615,7 @@ void SetRegistryItem(RegistryDocument* document, std::string_view path, std::str
         document->sections.back().items.emplace_back();
       }
     }
-    document->sections.push_back({std::string(path), {}});
+    document->sections.push_back({std::string(path), {}, {}});
     section = &document->sections.back();
   }
   RegistryItem item;
@@ -474,6 +662,8 @@ const std::string& RegistryPath() {
 
 void SetRegistryRenameHook(RegistryRenameHook hook) { gRenameHook = hook; }
 
+bool RegistryWriteRefused() { return gWriteRefused; }
+
 // --- Keys ----------------------------------------------------------------------------------------------
 
 struct PlatformRegistryKey {
@@ -488,7 +678,10 @@ namespace {
 RegistryKey OpenKey(std::u16string_view path, bool create) {
   std::string section(kHive);
   if (!Utf8FromUtf16(path.data(), path.size(), &section)) return nullptr;
-  const RegistryDocument document = LoadStore();
+  RemoveLeftTemporaries();
+  RegistryDocument document;
+  FileRead read;
+  LoadStore(&document, &read);
   auto* key = new (std::nothrow) PlatformRegistryKey{section, {}, create, {}};
   if (!key) return nullptr;
   bool found = false;

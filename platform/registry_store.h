@@ -9,7 +9,10 @@
 //   "Lesson"=dword:00000005
 //   "Bookmarks"=hex:01,00,02,00
 //
-// UTF-8, LF or CRLF line ends. Strings (type 1) are written as "text" with
+// UTF-8, LF or CRLF line ends; or UTF-16 little-endian with a byte-order
+// mark (the registry editor's own export), which is written back the same
+// way with CRLF line ends. Blanks and tabs around key and value lines, and
+// lines of nothing but blanks, are allowed as a person editing leaves them. Strings (type 1) are written as "text" with
 // \ and " escaped when they are well-formed and end in one zero character;
 // any other value is written as hex(type): bytes, so that every type is kept
 // exactly. Lines and sections the program does not touch are written back as
@@ -19,8 +22,17 @@
 // key written to is closed: under a lock the file is read again, the values
 // written are put into it, and the whole is written to a temporary file that
 // is flushed and renamed over the old one, so what others wrote meanwhile is
-// kept and a crash leaves the old file or the new one. A file that cannot be
-// read as this format is renamed aside, never overwritten.
+// kept and a crash leaves the old file or the new one. When the file is a
+// link, its target is written (the temporary file beside it) and the link
+// stays; the file keeps its permissions, and a read-only file is left as it
+// is; when the file changes
+// between that reading and the rename, the write starts over. A file that
+// cannot be read as this format is renamed aside, never overwritten. A file
+// that ends inside a line (another program saving it in place) is read again
+// for a moment; when it stays cut, the lines before the cut are read and the
+// file is not replaced (the write fails). A number (dword:) has all eight of
+// its digits. The first key opened in a run removes the temporary files
+// that runs which ended before their rename left beside the store.
 
 #include <cstdint>
 #include <optional>
@@ -42,6 +54,12 @@ const std::string& RegistryPath();
 using RegistryRenameHook = bool (*)(const std::string& temporaryPath);
 void SetRegistryRenameHook(RegistryRenameHook hook);
 
+// Whether the last write that had something to store was not made because
+// the user made the settings file read-only (no write permission for anyone):
+// the values are then not stored, and CloseRegistryKey gives false, so that
+// the program can tell the user once.
+bool RegistryWriteRefused();
+
 // --- The format, for the store and its tests -------------------------------------------
 
 // One line of a section, or one value with the lines it was read from.
@@ -55,10 +73,12 @@ struct RegistryItem {
 
 struct RegistrySection {
   std::string path;  // between the brackets, as read
+  std::string line;  // the key's line as read (blanks and all); empty for a key added
   std::vector<RegistryItem> items;
 };
 
 struct RegistryDocument {
+  bool utf16 = false;                 // read as UTF-16 with a byte-order mark, and written so
   std::vector<std::string> preamble;  // lines after the version line, before the first section
   std::vector<RegistrySection> sections;
 };

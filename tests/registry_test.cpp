@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/registry.h"
@@ -132,7 +135,7 @@ TEST_F(RegistryStore, KeepsWhatItDoesNotKnowAndChangesOnlyWhatItWrites) {
       "\"MenuBarOnBottom\"=dword:00000001\r\n"
       "\r\n"
       "[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\r\n"
-      "\"Lesson\" = dword:7\r\n"
+      "\"Lesson\" = dword:00000007\r\n"
       "\"Path\"=hex(2):25,00,\\\r\n"
       "  48,00,00,00\r\n"
       "@=\"default\"\r\n"
@@ -266,6 +269,9 @@ TEST(RegistryFormat, ParsesWhatTheFormatAllowsAndNothingElse) {
       {"Windows Registry Editor Version 5.00\n[K]\n\"a\"=\"b\n", false},
       {"Windows Registry Editor Version 5.00\n[K]\n\"a\"=\"b\\x\"\n", false},
       {"Windows Registry Editor Version 5.00\n[K]\n\"a\"=dword:123456789\n", false},
+      {"Windows Registry Editor Version 5.00\n[K]\n\"a\"=dword:000005\n", false},  // a number always has eight digits
+      {"Windows Registry Editor Version 5.00\n[K]\n\"a\"=dword:5\n", false},
+      {"Windows Registry Editor Version 5.00\n[K]\n\"a\"=dword:00000005", true},  // no line end after a whole value
       {"Windows Registry Editor Version 5.00\n[K]\n\"a\"=hex:1,02\n", false},
       {"Windows Registry Editor Version 5.00\n[K]\n\"a\"=hex:0g\n", false},
       {"Windows Registry Editor Version 5.00\n[K]\n\"a\"\"b\"\n", false},
@@ -312,6 +318,300 @@ TEST_F(RegistryStore, AContinuationThatJoinsIntoNothingIsNoValue) {
   ASSERT_TRUE(Get(kProgramKey, u"Bookmarks", &type, &data));
   EXPECT_EQ(type, 3u);
   EXPECT_EQ(data, (Bytes{5, 0, 7, 0, 0, 0}));
+}
+
+// A file that ends inside a line is one another program is still writing
+// (or stopped writing halfway): it is not read as whole, and a write does
+// not replace it with a file that lacks what that program wrote.
+TEST_F(RegistryStore, AFileCutInsideALineIsNeitherTakenAsWholeNorReplaced) {
+  const std::string head =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\n"
+      "\"Other\"=\"kept\"\n";
+  const struct {
+    const char* what;
+    std::string text;
+    bool otherReads;  // the whole lines before the cut are still read
+  } cases[] = {
+      {"a number", head + "\"FontAsciiBase\"=dword:000005", true},
+      {"a number, CR LF",
+       "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\r\n"
+       "\"Other\"=\"kept\"\r\n\"FontAsciiBase\"=dword:0000",
+       true},
+      {"a text", head + "\"FontName\"=\"Dav", true},
+      {"a name", head + "\"FontAsc", true},
+      {"a list of bytes", head + "\"Bookmarks\"=hex:01,0", true},
+      {"a list of bytes over lines", head + "\"Bookmarks\"=hex:01,00,\\\n  02,", true},
+      {"a key", head + "\n[HKEY_CURRENT_USER\\Softw", true},
+      {"the version line", "Windows Registry Ed", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(c.text);
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    RegistryKey key = OpenRegistryKey(kProgramKey);
+    EXPECT_FALSE(QueryRegistryValue(key, u"FontAsciiBase", &type, &data));
+    EXPECT_FALSE(QueryRegistryValue(key, u"Bookmarks", &type, &data));
+    EXPECT_EQ(QueryRegistryValue(key, u"Other", &type, &data), c.otherReads);
+    CloseRegistryKey(key);
+    EXPECT_FALSE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(9))) << "reported as not stored";
+    EXPECT_EQ(ReadFile(), c.text) << "left for the program writing it";
+    EXPECT_FALSE(std::filesystem::exists(path + ".unreadable"));
+  }
+}
+
+// Another program saves the file in place (empties it, then writes it) while
+// the reader writes its values: the reader waits for the whole file and keeps
+// that program's keys.
+TEST_F(RegistryStore, AFileSavedInPlaceMeanwhileKeepsTheOtherProgramsKeys) {
+  const std::string whole =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\n"
+      "\"FontAsciiBase\"=dword:00000005\n\"Other\"=\"kept\"\n";
+  const struct {
+    const char* what;
+    size_t cutAt;
+  } cases[] = {
+      {"inside the number", whole.find("000005") + 3},
+      {"inside the last text", whole.size() - 4},
+      {"inside the key", whole.find("Brantholm")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(whole.substr(0, c.cutAt));
+    std::thread other([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      std::ofstream(path, std::ios::binary) << whole;  // emptied and written again, in place
+    });
+    EXPECT_TRUE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(9)));
+    other.join();
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(Get(kProgramKey, u"FontAsciiBase", &type, &data));
+    EXPECT_EQ(data, Number(5));
+    EXPECT_TRUE(Get(kProgramKey, u"Other", &type, &data));
+    ASSERT_TRUE(Get(kProgramKey, u"Lesson", &type, &data));
+    EXPECT_EQ(data, Number(9));
+  }
+}
+
+// The file changes after the store read it and before its new file is put in
+// place: the write starts again from the changed file.
+TEST_F(RegistryStore, AChangeMadeWhileTheNewFileIsWrittenIsKept) {
+  ASSERT_TRUE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(1)));
+  static std::string* file = nullptr;
+  file = &path;
+  SetRegistryRenameHook([](const std::string&) {
+    static bool once = false;
+    if (!once) {
+      once = true;
+      std::ifstream in(*file, std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      in.close();
+      std::ofstream(*file, std::ios::binary) << text.str() << "\"ByHand\"=\"kept\"\n";
+    }
+    return true;
+  });
+  ASSERT_TRUE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(2)));
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  EXPECT_TRUE(Get(kProgramKey, u"ByHand", &type, &data));
+  ASSERT_TRUE(Get(kProgramKey, u"Lesson", &type, &data));
+  EXPECT_EQ(data, Number(2));
+}
+
+// The blanks a person leaves when editing the file by hand are read past,
+// and the lines are written back as they were.
+TEST_F(RegistryStore, AFileEditedByHandWithBlanksIsReadAndKept) {
+  const std::string key = "[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]";
+  const std::string other = "[HKEY_CURRENT_USER\\Software\\Other]";
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"a space after the key's bracket", "Windows Registry Editor Version 5.00\n\n" + key + " \n\"Lesson\"=dword:00000005\n"},
+      {"blanks before the key", "Windows Registry Editor Version 5.00\n\n \t" + key + "\n\"Lesson\"=dword:00000005\n"},
+      {"a tab before the value", "Windows Registry Editor Version 5.00\n\n" + key + "\n\t\"Lesson\"=dword:00000005\n"},
+      {"blanks around the value", "Windows Registry Editor Version 5.00\n\n" + key + "\n  \"Lesson\" = dword:00000005 \t\n"},
+      {"a default value after blanks", "Windows Registry Editor Version 5.00\n\n" + key + "\n  @=\"x\"\n\"Lesson\"=dword:00000005\n"},
+      {"a line of blanks", "Windows Registry Editor Version 5.00\n  \n" + key + "\n \t \n\"Lesson\"=dword:00000005\n"},
+      {"a blank after the version line", "Windows Registry Editor Version 5.00 \n\n" + key + "\n\"Lesson\"=dword:00000005\n"},
+      {"CR LF and blanks", "Windows Registry Editor Version 5.00\r\n\r\n " + key + " \r\n \"Lesson\"=dword:00000005 \r\n"},
+      {"a list continued after blanks",
+       "Windows Registry Editor Version 5.00\n\n" + key + "\n \"B\"=hex:01,\\ \n   02\n\"Lesson\"=dword:00000005\n"},
+      {"another key with blanks",
+       "Windows Registry Editor Version 5.00\n\n " + other + "\t\n  \"X\" = \"y z\"  \n\n" + key +
+           "\n\"Lesson\"=dword:00000005\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(c.text);
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    EXPECT_TRUE(Get(kProgramKey, u"Lesson", &type, &data));
+    EXPECT_EQ(data, Number(5));
+    EXPECT_TRUE(Set(kProgramKey, u"New", kRegistryNumber, Number(1)));
+    std::string expected;
+    for (char ch : c.text) {
+      if (ch != '\r') expected += ch;
+    }
+    // The version line is written in its one form; every other line as read.
+    if (expected.find("5.00 ") != std::string::npos) expected.erase(expected.find("5.00 ") + 4, 1);
+    EXPECT_EQ(ReadFile(), expected + "\"New\"=dword:00000001\n");
+    EXPECT_FALSE(std::filesystem::exists(path + ".unreadable"));
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + ".unreadable");
+  }
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  WriteFile("Windows Registry Editor Version 5.00\n\n " + other + "\t\n  \"X\" = \"y z\"  \n");
+  ASSERT_TRUE(Get(u"Software\\Other", u"X", &type, &data));
+  EXPECT_EQ(data, Wide(u"y z")) << "blanks inside quotes are the text's own";
+}
+
+// The registry editor's own export is UTF-16 little-endian with a byte-order
+// mark and CR LF line ends: it is read, and written back in that form.
+TEST_F(RegistryStore, AFileInUtf16IsReadAndWrittenBackInUtf16) {
+  const auto utf16 = [](std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) {
+      bytes.push_back(static_cast<char>(c & 0xFF));
+      bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+  };
+  const std::u16string text =
+      u"Windows Registry Editor Version 5.00\r\n\r\n"
+      u"[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\r\n"
+      u"\"FontName\"=\"\u05D3\u05D5\u05D3 CLM\"\r\n"
+      u"\"Lesson\"=dword:00000005\r\n";
+  WriteFile(utf16(text));
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(Get(kProgramKey, u"FontName", &type, &data));
+  EXPECT_EQ(data, Wide(u"\u05D3\u05D5\u05D3 CLM"));
+  ASSERT_TRUE(Get(kProgramKey, u"Lesson", &type, &data));
+  EXPECT_EQ(data, Number(5));
+  ASSERT_TRUE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(6)));
+  EXPECT_EQ(ReadFile(), utf16(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                              u"[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\r\n"
+                              u"\"FontName\"=\"\u05D3\u05D5\u05D3 CLM\"\r\n"
+                              u"\"Lesson\"=dword:00000006\r\n"));
+  // Odd bytes or an unpaired surrogate are not text.
+  EXPECT_FALSE(ParseRegistry(utf16(text) + "x").has_value());
+  EXPECT_FALSE(ParseRegistry(utf16(text + u"; \xD800\r\n")).has_value());
+}
+
+// A settings file that is a link (into a folder of dotfiles, say) stays a
+// link and its target is written; a file keeps its permissions.
+TEST_F(RegistryStore, ALinkedFileIsWrittenThroughTheLinkAndKeepsItsMode) {
+  const std::string text =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\n"
+      "\"Lesson\"=dword:00000005\n";
+  const std::string written =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\n"
+      "\"Lesson\"=dword:00000009\n";
+  const struct {
+    const char* what;
+    std::string link;  // what the store's path links to; empty for a plain file
+    std::filesystem::perms mode;
+  } cases[] = {
+      {"a plain file, readable by others", "", std::filesystem::perms(0644)},
+      {"a plain file, for its group", "", std::filesystem::perms(0660)},
+      {"an absolute link", folder + "/dotfiles/registry.reg", std::filesystem::perms(0600)},
+      {"a relative link", "../dotfiles/registry.reg", std::filesystem::perms(0640)},
+      {"a link to a link", folder + "/dotfiles/second-link", std::filesystem::perms(0644)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder + "/dotfiles");
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(folder + "/dotfiles");
+    std::filesystem::create_directories(folder + "/Brantholm");
+    const std::string target = c.link.empty() ? path : folder + "/dotfiles/registry.reg";
+    std::ofstream(target, std::ios::binary) << text;
+    std::filesystem::permissions(target, c.mode);
+    if (!c.link.empty()) {
+      std::filesystem::create_symlink("registry.reg", folder + "/dotfiles/second-link");
+      std::filesystem::create_symlink(c.link, path);
+    }
+    EXPECT_TRUE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(9)));
+    EXPECT_FALSE(RegistryWriteRefused());
+    EXPECT_EQ(std::filesystem::is_symlink(path), !c.link.empty()) << "the link stays a link";
+    EXPECT_EQ(ReadFile(target), written);
+    EXPECT_EQ(std::filesystem::status(target).permissions(), c.mode);
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/dotfiles")) {
+      EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << "no temporary file left";
+    }
+  }
+}
+
+// A settings file without write permission is the user's wish that it not be
+// saved: it is left as it is, and the caller learns why the values were not
+// stored.
+TEST_F(RegistryStore, AReadOnlyFileIsNotWritten) {
+  const std::string text =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\n"
+      "\"Lesson\"=dword:00000005\n";
+  const struct {
+    const char* what;
+    bool link;
+    std::filesystem::perms mode;
+  } cases[] = {
+      {"read-only for its owner", false, std::filesystem::perms(0400)},
+      {"read-only for all", false, std::filesystem::perms(0444)},
+      {"no permission at all", false, std::filesystem::perms(0)},
+      {"the target of a link, read-only", true, std::filesystem::perms(0444)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(folder + "/Brantholm");
+    const std::string target = c.link ? folder + "/target.reg" : path;
+    std::filesystem::remove(target);
+    std::ofstream(target, std::ios::binary) << text;
+    if (c.link) std::filesystem::create_symlink(target, path);
+    std::filesystem::permissions(target, c.mode);
+    EXPECT_TRUE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(5))) << "nothing to write: nothing refused";
+    EXPECT_FALSE(RegistryWriteRefused());
+    EXPECT_FALSE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(9)));
+    EXPECT_TRUE(RegistryWriteRefused());
+    EXPECT_EQ(ReadFile(target), text);
+    EXPECT_EQ(std::filesystem::status(target).permissions(), c.mode);
+    EXPECT_EQ(std::filesystem::is_symlink(path), c.link);
+    // Made writable again, it is written, and the refusal is over.
+    std::filesystem::permissions(target, std::filesystem::perms(0600));
+    EXPECT_TRUE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(9)));
+    EXPECT_FALSE(RegistryWriteRefused());
+    std::filesystem::remove(target);
+  }
+}
+
+// A run stopped between writing its temporary file and renaming it leaves
+// that file; the next run removes those whose process is gone, and nothing
+// else.
+TEST_F(RegistryStore, TemporaryFilesOfEndedRunsAreRemovedAtStart) {
+  const pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const struct {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {"registry.reg.tmp-" + std::to_string(ended), true},
+      {"registry.reg.tmp-" + std::to_string(getppid()), false},  // its process still runs
+      {"registry.reg.tmp-x" + std::to_string(ended), false},
+      {"registry.reg.tmp-", false},
+      {"other.reg.tmp-" + std::to_string(ended), false},
+      {"registry.reg.unreadable", false},
+  };
+  std::filesystem::create_directories(folder + "/Brantholm");
+  for (const auto& c : cases) std::ofstream(folder + "/Brantholm/" + c.name) << "left";
+  EXPECT_EQ(OpenRegistryKey(kProgramKey), nullptr);
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::filesystem::exists(folder + "/Brantholm/" + c.name), !c.removed) << c.name;
+  }
 }
 
 TEST(RegistryFormat, DefaultPathFollowsXdgConfigHome) {
