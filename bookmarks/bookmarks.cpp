@@ -30,14 +30,62 @@ uint16_t* BookmarkListFrom(const uint8_t* bytes, uint32_t length, uint16_t* coun
   return list;
 }
 
+namespace {
+
+// What the stored value holds beyond the list in memory, kept so that saving
+// gives it back: the numbers past the 65,535th before the value's first 0
+// (a count has no room for them; they are bookmarks all the same), and the
+// value from its first 0 to its end (the numbers after an early 0 are the
+// user's too, though they never show). Both live in the value as it was
+// read, which is kept until the list is freed.
+struct StoredRest {
+  uint8_t* value = nullptr;
+  uint32_t uncountedAt = 0;   // byte offset of the first uncounted number
+  uint32_t uncounted = 0;     // numbers, none of them 0
+  uint32_t endAt = 0;         // byte offset of the first 0
+  uint32_t endLength = 0;     // bytes from the first 0 to the value's end; 0: none was stored
+};
+StoredRest Rest;
+
+void ForgetRest() {
+  PlatformFree(Rest.value);
+  Rest = StoredRest{};
+}
+
+uint16_t NumberAt(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
+
+}  // namespace
+
 void LoadBookmarks() {
+  ForgetRest();
   Reader.BookmarkList = nullptr;
   Reader.BookmarkCount = 0;
   uint32_t length = 0;
   uint8_t* stored = ReadSettingBytes(u"Bookmarks", &length);
   if (!stored) return;
   Reader.BookmarkList = BookmarkListFrom(stored, length, &Reader.BookmarkCount);
-  PlatformFree(stored);
+  if (!Reader.BookmarkList) {
+    PlatformFree(stored);
+    return;
+  }
+  // The list stops at its first 0 or at the 65,535th number; what follows
+  // is kept as it was stored. A last odd byte of a value without a 0 is no
+  // number and is not kept.
+  const uint32_t numbers = length / 2;
+  uint32_t i = Reader.BookmarkCount;
+  while (i < numbers && NumberAt(stored + 2 * i) != 0) ++i;
+  Rest.uncountedAt = 2 * uint32_t{Reader.BookmarkCount};
+  Rest.uncounted = i - Reader.BookmarkCount;
+  if (i < numbers) {
+    Rest.endAt = 2 * i;
+    Rest.endLength = length - 2 * i;
+  }
+  if (Rest.uncounted == 0 && Rest.endLength <= 2) {
+    PlatformFree(stored);  // nothing beyond the list and its 0
+    Rest = StoredRest{};
+    return;
+  }
+  Rest.value = stored;
 }
 
 void SaveBookmarks() {
@@ -46,17 +94,26 @@ void SaveBookmarks() {
     WriteSettingBytes(u"Bookmarks", kNoList, 2);
     return;
   }
-  const uint32_t numbers = uint32_t{Reader.BookmarkCount} + 1;
   std::vector<uint8_t> bytes;
-  bytes.reserve(numbers * 2);
-  for (uint32_t i = 0; i < numbers; ++i) {
+  bytes.reserve((size_t{Reader.BookmarkCount} + Rest.uncounted) * 2 + std::max<uint32_t>(Rest.endLength, 2));
+  for (uint32_t i = 0; i < Reader.BookmarkCount; ++i) {
     bytes.push_back(static_cast<uint8_t>(Reader.BookmarkList[i]));
     bytes.push_back(static_cast<uint8_t>(Reader.BookmarkList[i] >> 8));
   }
-  WriteSettingBytes(u"Bookmarks", bytes.data(), numbers * 2);
+  if (Rest.value) {
+    const uint8_t* uncounted = Rest.value + Rest.uncountedAt;
+    bytes.insert(bytes.end(), uncounted, uncounted + 2 * size_t{Rest.uncounted});
+  }
+  if (Rest.value && Rest.endLength > 0) {
+    bytes.insert(bytes.end(), Rest.value + Rest.endAt, Rest.value + Rest.endAt + Rest.endLength);
+  } else {
+    bytes.insert(bytes.end(), kNoList, kNoList + 2);
+  }
+  WriteSettingBytes(u"Bookmarks", bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 void FreeBookmarks() {
+  ForgetRest();
   PlatformFree(Reader.BookmarkList);
   Reader.BookmarkList = nullptr;
   Reader.BookmarkCount = 0;
@@ -96,6 +153,25 @@ void RemoveBookmark() {
     }
   }
   *kept = 0;
+  if (!Rest.value) return;
+  // The page goes from the uncounted numbers too, and they move up into the
+  // list as far as its count allows, in their stored order. While any are
+  // uncounted the list was read full, so its block holds 65,535 numbers and
+  // its 0, and adding (refused at a full count) has not replaced it.
+  uint8_t* from = Rest.value + Rest.uncountedAt;
+  uint8_t* to = from;
+  for (uint32_t i = 0; i < Rest.uncounted; ++i, from += 2) {
+    if (NumberAt(from) == Reader.Lesson) continue;
+    if (to != from) std::memmove(to, from, 2);
+    to += 2;
+  }
+  Rest.uncounted = static_cast<uint32_t>(to - (Rest.value + Rest.uncountedAt)) / 2;
+  while (Rest.uncounted > 0 && Reader.BookmarkCount < UINT16_MAX) {
+    Reader.BookmarkList[Reader.BookmarkCount++] = NumberAt(Rest.value + Rest.uncountedAt);
+    Rest.uncountedAt += 2;
+    --Rest.uncounted;
+  }
+  Reader.BookmarkList[Reader.BookmarkCount] = 0;
 }
 
 void ToggleBookmark(int marked) {

@@ -13,10 +13,14 @@
 uint16_t* BookmarkListFrom(const uint8_t* bytes, uint32_t length, uint16_t* count);
 
 // Reads the stored list at start. A value of odd length or without its
-// closing 0 is read only as far as it goes.
+// closing 0 is read only as far as it goes. Numbers past the 65,535th (more
+// than a count holds) and the bytes from the value's first 0 on are kept
+// aside, unchanged, for saving.
 void LoadBookmarks();
 
-// Writes the list (two zero bytes with none), at shut-down.
+// Writes the list (two zero bytes with none), at shut-down: its numbers,
+// then the numbers it could not count, then the stored value from its first
+// 0 on (or a 0 when none was stored).
 void SaveBookmarks();
 void FreeBookmarks();
 
@@ -25,6 +29,8 @@ int IsBookmarked();
 
 // The "&Bookmark" command: adds the current article, or removes it after
 // asking (unless asked not to for this run). marked is IsBookmarked's answer.
+// Removing takes the page from the uncounted numbers too, and moves them up
+// into the list as room frees.
 void ToggleBookmark(int marked);
 void AddBookmark();
 void RemoveBookmark();

@@ -2,19 +2,28 @@
 // value, the bookmarks chapter built from it and joined to the index, and
 // the outline laid out. No read outside either input, no leak, the count
 // always the numbers before the list's 0, and the chapter exactly as long
-// as its measuring said.
+// as its measuring said. Stored, loaded, a page added and taken out again,
+// and saved, the value comes back with every number it held: the whole
+// numbers and a 0 when it had no 0, else byte for byte.
 //
 // Input: the length of the stored value (one byte), the value, then the
 // index data.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <span>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "bookmarks/bookmarks.h"
 #include "chooser/outline.h"
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
+#include "platform/registry.h"
+#include "platform/registry_store.h"
 #include "reader/settings.h"
 
 namespace {
@@ -38,6 +47,41 @@ uint32_t NumbersBeforeZero(const uint16_t* list) {
   uint32_t n = 0;
   while (list[n] != 0) ++n;
   return n;
+}
+
+std::string StorePath() {
+  static const std::string path = [] {
+    const char* shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    return std::string(shm) + "/quenzil-bookmarks-fuzz-" + std::to_string(getpid()) + ".reg";
+  }();
+  return path;
+}
+
+void StoreValue(const uint8_t* value, size_t length) {
+  RegistryKey key = CreateRegistryKey(kProgramKey);
+  Check(key != nullptr);
+  Check(SetRegistryValue(key, u"Bookmarks", kRegistryBinary, std::span<const uint8_t>(value, length)));
+  Check(CloseRegistryKey(key));
+}
+
+std::vector<uint8_t> StoredValue() {
+  RegistryKey key = OpenRegistryKey(kProgramKey);
+  Check(key != nullptr);
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  Check(QueryRegistryValue(key, u"Bookmarks", &type, &data));
+  CloseRegistryKey(key);
+  return data;
+}
+
+// The value a run that leaves the bookmarks as they were saves back.
+std::vector<uint8_t> SavedUnchanged(const uint8_t* value, size_t length) {
+  for (size_t i = 0; i + 1 < length; i += 2) {
+    if (value[i] == 0 && value[i + 1] == 0) return std::vector<uint8_t>(value, value + length);
+  }
+  std::vector<uint8_t> saved(value, value + length / 2 * 2);
+  saved.insert(saved.end(), {0, 0});
+  return saved;
 }
 
 }  // namespace
@@ -92,5 +136,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FreeBookmarks();
   Check(PlatformLiveBlocks() == 0);
+
+  // The same value through the store.
+  std::remove(StorePath().c_str());
+  SetRegistryPath(StorePath());
+  StoreValue(value, valueLength);
+  LoadBookmarks();
+  Check(Reader.BookmarkList != nullptr);
+  Check(Reader.BookmarkCount == NumbersBeforeZero(Reader.BookmarkList));
+  Reader.Lesson = 35;
+  if (!IsBookmarked()) {
+    AddBookmark();
+    Check(IsBookmarked() == 1);
+    RemoveBookmark();
+  }
+  SaveBookmarks();
+  FreeBookmarks();
+  Check(StoredValue() == SavedUnchanged(value, valueLength));
+  Check(PlatformLiveBlocks() == 0);
+  std::remove(StorePath().c_str());
   return 0;
 }

@@ -167,12 +167,18 @@ const StoredValueCase kStoredValueCases[] = {
      true, Articles{35, 7}, false, Articles{7}, {7, 0, 0, 0}},
     {"TheOnlyOneWithoutItsZeroRemoved", Bytes{35, 0}, 35,
      true, Articles{35}, false, std::nullopt, {0, 0}},
+    // What follows an early 0 never shows, but it is the user's and is
+    // saved back as it was stored, after the list and its 0.
     {"AnEarlyZeroEndsTheList", Bytes{35, 0, 0, 0, 7, 0, 0, 0}, 9,
-     false, Articles{35}, true, Articles{35, 9}, {35, 0, 9, 0, 0, 0}},
+     false, Articles{35}, true, Articles{35, 9}, {35, 0, 9, 0, 0, 0, 7, 0, 0, 0}},
     {"ANumberPastAnEarlyZeroIsNoBookmark", Bytes{35, 0, 0, 0, 7, 0}, 7,
-     false, Articles{35}, true, Articles{35, 7}, {35, 0, 7, 0, 0, 0}},
+     false, Articles{35}, true, Articles{35, 7}, {35, 0, 7, 0, 0, 0, 7, 0}},
     {"AZeroFirstIsAnEmptyList", Bytes{0, 0, 35, 0, 0, 0}, 35,
-     false, std::nullopt, true, Articles{35}, {35, 0, 0, 0}},
+     false, std::nullopt, true, Articles{35}, {35, 0, 0, 0, 35, 0, 0, 0}},
+    {"WhatFollowsAnEarlyZeroStaysWhenTheListEmpties", Bytes{35, 0, 0, 0, 7, 0, 9}, 35,
+     true, Articles{35}, false, std::nullopt, {0, 0, 7, 0, 9}},
+    {"ZerosAfterAnEarlyZeroStay", Bytes{35, 0, 0, 0, 0, 0}, 7,
+     false, Articles{35}, true, Articles{35, 7}, {35, 0, 7, 0, 0, 0, 0, 0}},
     {"AnOddLengthDropsTheLastByte", Bytes{35, 0, 7}, 9,
      false, Articles{35}, true, Articles{35, 9}, {35, 0, 9, 0, 0, 0}},
     {"AnOddLengthsOnlyBookmarkRemoved", Bytes{35, 0, 7}, 35,
@@ -233,24 +239,103 @@ TEST_F(Bookmarks, PressingAgainAndAgainTogglesOnAValueWithAnEarlyZero) {
     EXPECT_EQ(ChapterInChooser(), checked ? Articles({35, 9}) : Articles({35}));
   }
   EXPECT_EQ(Exit(), 0);
-  EXPECT_EQ(Stored(u"Bookmarks"), (Bytes{35, 0, 9, 0, 0, 0}));
+  EXPECT_EQ(Stored(u"Bookmarks"), (Bytes{35, 0, 9, 0, 0, 0, 7, 0}));
 }
 
-// A count is 16 bits: a value of more numbers keeps the first 65,535 as
-// they were, and there is no room to add one more.
-TEST_F(Bookmarks, AValueOfMoreNumbersThanACountHoldsIsKeptAsFarAsItGoes) {
+// A count is 16 bits: a stored value of more numbers than that keeps the
+// first 65,535 in the list (the check mark, the chapter and "&Bookmark" see
+// those) and gives every other one back at exit. Removing the page takes it
+// from all of them, and the uncounted numbers move up into the room it
+// leaves; adding is refused while the count is full.
+struct LongValueCase {
+  const char* name;
+  uint32_t numbers;                          // stored, with no 0 among them
+  std::vector<std::pair<uint32_t, uint16_t>> placed;  // position, article
+  Bytes after;                               // stored after the numbers
+  int presses;                               // of "&Bookmark", Yes to the question
+  bool checked;                              // at start
+  Articles chapter;                          // at start
+  bool checkedAfter;
+  Articles chapterAfter;
+  uint16_t countAfter;
+  bool removed;                              // the page is gone from the saved value
+  bool added;                                // the page ends the saved value's numbers
+};
+
+void PrintTo(const LongValueCase& c, std::ostream* os) { *os << c.name; }
+
+// The page is 35 in every case. The other numbers are even articles, which
+// have no entry in the index, so the chapter shows just the odd ones placed.
+const LongValueCase kLongValueCases[] = {
+    {"FullCountPageAbsentIsNotAdded", 65535, {}, {0, 0}, 1,
+     false, {}, false, {}, 65535, false, false},
+    {"FullCountPageCountedIsRemoved", 65535, {{100, 35}, {65534, 7}}, {0, 0}, 1,
+     true, {35, 7}, false, {7}, 65534, true, false},
+    {"OneOverPageUncountedIsNotAdded", 65536, {{65535, 35}}, {0, 0}, 1,
+     false, {}, false, {}, 65535, false, false},
+    {"OneOverPageCountedRemovedTheLastMovesUp", 65536, {{0, 35}, {65535, 7}}, {0, 0}, 1,
+     true, {35}, false, {7}, 65535, true, false},
+    {"SeventyThousandPageUncountedIsNotAdded", 70000, {{69999, 35}, {3, 7}}, {0, 0}, 1,
+     false, {7}, false, {7}, 65535, false, false},
+    {"SeventyThousandPageCountedAndUncountedRemovedFromBoth", 70000, {{10, 35}, {68000, 35}, {65535, 7}}, {0, 0}, 1,
+     true, {35}, false, {7}, 65535, true, false},
+    {"SeventyThousandWithoutAClosingZeroGainsOne", 70000, {{5, 35}}, {}, 1,
+     true, {35}, false, {}, 65535, true, false},
+    {"SeventyThousandOddLengthWithoutAZeroDropsTheHalfNumber", 70000, {{69000, 35}}, {9}, 1,
+     false, {}, false, {}, 65535, false, false},
+    {"SeventyThousandWithMoreAfterTheirZeroKeepIt", 70000, {{5, 35}}, {0, 0, 7, 0, 0, 0, 9}, 1,
+     true, {35}, false, {}, 65535, true, false},
+    // Two counted copies out, one uncounted moves up, none is left over: the
+    // next press adds the page again, at the end.
+    {"OneOverTwoCopiesRemovedThenAddedBack", 65536, {{0, 35}, {1, 35}}, {0, 0}, 2,
+     true, {35}, true, {35}, 65535, true, true},
+};
+
+class BookmarkLongValue : public Bookmarks, public testing::WithParamInterface<LongValueCase> {};
+
+TEST_P(BookmarkLongValue, EveryStoredNumberTheUserKeptIsSaved) {
+  const LongValueCase& c = GetParam();
+  constexpr uint16_t kPage = 35;
+  std::vector<uint16_t> numbers(c.numbers);
+  for (uint32_t i = 0; i < c.numbers; ++i) numbers[i] = static_cast<uint16_t>(2 + 2 * (i % 20000));
+  for (const auto& [at, article] : c.placed) numbers[at] = article;
   Bytes value;
-  for (uint32_t i = 0; i < 70000; ++i) value.insert(value.end(), {static_cast<uint8_t>(i % 2 ? 35 : 7), 0});
+  for (const uint16_t n : numbers) value.insert(value.end(), {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8)});
+  value.insert(value.end(), c.after.begin(), c.after.end());
   Store(kProgramKey, u"Bookmarks", kRegistryBinary, value);
-  StoreNumber(u"Lesson", 9);
+  StoreNumber(u"Lesson", kPage);
   ASSERT_NE(Start(), nullptr);
-  Command(kCommandBookmark);
-  EXPECT_FALSE(Checked());
+  EXPECT_EQ(Checked(), c.checked);
+  EXPECT_EQ(ChapterInChooser(), c.chapter);
+
+  Headless().messageBoxAnswers = {kIdYes};
+  for (int i = 0; i < c.presses; ++i) Command(kCommandBookmark);
+  EXPECT_EQ(Checked(), c.checkedAfter);
+  EXPECT_EQ(ChapterInChooser(), c.chapterAfter);
+  EXPECT_EQ(Reader.BookmarkCount, c.countAfter);
+  EXPECT_EQ(List().size(), Reader.BookmarkCount);
   EXPECT_EQ(Exit(), 0);
-  Bytes kept(value.begin(), value.begin() + 2 * 65535);
-  kept.insert(kept.end(), {0, 0});
-  EXPECT_EQ(Stored(u"Bookmarks"), kept);
+
+  std::vector<uint16_t> kept;
+  for (const uint16_t n : numbers) {
+    if (!(c.removed && n == kPage)) kept.push_back(n);
+  }
+  if (c.added) kept.push_back(kPage);
+  Bytes saved;
+  for (const uint16_t n : kept) saved.insert(saved.end(), {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8)});
+  // A value without its 0 gains one; a last odd byte there is no number.
+  if (c.after.size() >= 2) {
+    saved.insert(saved.end(), c.after.begin(), c.after.end());
+  } else {
+    saved.insert(saved.end(), {0, 0});
+  }
+  const Bytes stored = Stored(u"Bookmarks").value_or(Bytes{});
+  EXPECT_EQ(stored.size(), saved.size());
+  EXPECT_TRUE(stored == saved) << "the saved value differs from the stored numbers the user kept";
 }
+
+INSTANTIATE_TEST_SUITE_P(Bookmarks, BookmarkLongValue, testing::ValuesIn(kLongValueCases),
+                         [](const testing::TestParamInfo<LongValueCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Bookmarks, ChapterHoldsTheEntriesOfTheIndexInTheOrderAdded) {
   // Stored: 35, an even article with no entry, 7, and no closing 0.
