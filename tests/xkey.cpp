@@ -75,13 +75,13 @@ void Send(Display* display, KeyCode code, bool press) {
   Pause(40);
 }
 
-int PressKeys(Display* display, int count, char** specs) {
+int PressKeys(Display* display, int count, char** chords) {
   const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
   for (int i = 0; i < count; ++i) {
-    std::string_view spec = specs[i];
-    const bool withControl = spec.starts_with("ctrl+");
-    if (withControl) spec.remove_prefix(5);
-    const std::string name(spec);
+    std::string_view chord = chords[i];
+    const bool withControl = chord.starts_with("ctrl+");
+    if (withControl) chord.remove_prefix(5);
+    const std::string name(chord);
     const KeySym keysym = XStringToKeysym(name.c_str());
     if (keysym == NoSymbol) {
       std::fprintf(stderr, "xkey: no keysym is called \"%s\"\n", name.c_str());
