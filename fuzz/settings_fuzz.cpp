@@ -32,6 +32,7 @@
 #include "reader/main_window.h"
 #include "reader/panes.h"
 #include "reader/settings.h"
+#include "tests/stored_values.h"
 
 namespace {
 
@@ -122,17 +123,6 @@ std::string StoreText(Input* in) {
   return out;
 }
 
-std::optional<uint32_t> StoredNumber(std::u16string_view name) {
-  RegistryKey key = OpenRegistryKey(kProgramKey);
-  if (!key) return std::nullopt;
-  uint32_t type = 0;
-  std::vector<uint8_t> data;
-  const bool found = QueryRegistryValue(key, name, &type, &data);
-  CloseRegistryKey(key);
-  if (!found || type != kRegistryNumber || data.size() != 4) return std::nullopt;
-  return uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 | uint32_t{data[3]} << 24;
-}
-
 std::string StorePath() {
   static const std::string path = [] {
     const char* shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
@@ -209,9 +199,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(RunMessageLoop() == 0);
       // Reverse, when chosen, went on and off again only if chosen twice.
       const uint32_t reverse = (actions & 32) ? kFlagReverse : 0;
-      Check(StoredNumber(u"Flags") == (static_cast<uint32_t>(flagsRead) ^ reverse));
-      if (!(actions & 16)) Check(StoredNumber(u"BottomSection") == static_cast<uint32_t>(shareRead));
-      if (!(more & 16) && sizeRead != 0) Check(StoredNumber(u"FontSize") == static_cast<uint32_t>(sizeRead));
+      Check(ReadStoredNumber(u"Flags") == (static_cast<uint32_t>(flagsRead) ^ reverse));
+      if (!(actions & 16)) Check(ReadStoredNumber(u"BottomSection") == static_cast<uint32_t>(shareRead));
+      if (!(more & 16) && sizeRead != 0) Check(ReadStoredNumber(u"FontSize") == static_cast<uint32_t>(sizeRead));
     }
   }
   if (Reader.TopPane) DestroyPane(Reader.TopPane);

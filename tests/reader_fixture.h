@@ -22,6 +22,7 @@
 #include "reader/main_window.h"
 #include "reader/panes.h"
 #include "reader/settings.h"
+#include "tests/stored_values.h"
 
 class ReaderTest : public testing::Test {
  protected:
@@ -67,22 +68,9 @@ class ReaderTest : public testing::Test {
   // What the per-program key holds now.
   static std::optional<std::vector<uint8_t>> Stored(std::u16string_view name, uint32_t* type = nullptr,
                                                     std::u16string_view key = kProgramKey) {
-    RegistryKey k = OpenRegistryKey(key);
-    if (!k) return std::nullopt;
-    uint32_t t = 0;
-    std::vector<uint8_t> data;
-    const bool found = QueryRegistryValue(k, name, &t, &data);
-    CloseRegistryKey(k);
-    if (!found) return std::nullopt;
-    if (type) *type = t;
-    return data;
+    return ReadStored(name, type, key);
   }
-  static std::optional<uint32_t> StoredNumber(std::u16string_view name) {
-    uint32_t type = 0;
-    auto data = Stored(name, &type);
-    if (!data || type != kRegistryNumber || data->size() != 4) return std::nullopt;
-    return uint32_t{(*data)[0]} | uint32_t{(*data)[1]} << 8 | uint32_t{(*data)[2]} << 16 | uint32_t{(*data)[3]} << 24;
-  }
+  static std::optional<uint32_t> StoredNumber(std::u16string_view name) { return ReadStoredNumber(name); }
 
   std::string RegistryText() const {
     std::ifstream in(directory_ + "/registry.reg", std::ios::binary);

@@ -28,6 +28,7 @@
 #include "platform/qt/window_qt.h"
 #include "platform/registry.h"
 #include "platform/registry_store.h"
+#include "tests/stored_values.h"
 #include "platform/window.h"
 #include "reader/commands.h"
 #include "reader/main_window.h"
@@ -231,17 +232,6 @@ std::vector<uint8_t> Wide(std::u16string_view text) {
   return bytes;
 }
 
-std::optional<std::vector<uint8_t>> Stored(std::u16string_view name) {
-  RegistryKey key = OpenRegistryKey(kProgramKey);
-  if (!key) return std::nullopt;
-  uint32_t type = 0;
-  std::vector<uint8_t> data;
-  const bool found = QueryRegistryValue(key, name, &type, &data);
-  CloseRegistryKey(key);
-  if (!found) return std::nullopt;
-  return data;
-}
-
 struct SignalCase {
   const char* name;
   std::vector<StoredValue> values;  // beside a face name
@@ -297,10 +287,10 @@ TEST_P(QtReaderSignal, SavesAndEndsWithZero) {
   EXPECT_TRUE(term.Seen()) << "no \"" << c.title << "\" opened";
   EXPECT_EQ(code, 0);
   EXPECT_EQ(LiveWindow(Reader.MainWindow), nullptr);
-  EXPECT_EQ(Stored(u"Flags"), Number(kDefaultFlags)) << "the settings were not saved";
-  EXPECT_EQ(Stored(u"BottomSection"), Number(12));
+  EXPECT_EQ(ReadStored(u"Flags"), Number(kDefaultFlags)) << "the settings were not saved";
+  EXPECT_EQ(ReadStored(u"BottomSection"), Number(12));
   if (c.bookmarks) {
-    EXPECT_EQ(Stored(u"Bookmarks"), c.bookmarks);
+    EXPECT_EQ(ReadStored(u"Bookmarks"), c.bookmarks);
   }
   // Nothing of the reader is left open for the next test.
   for (QWidget* widget : QApplication::topLevelWidgets()) {
