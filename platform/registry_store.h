@@ -34,11 +34,9 @@
 // its digits. The first key opened in a run removes the temporary files
 // that runs which ended before their rename left beside the store.
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
+
+#include "platform/registry_format.h"
 
 // The store's file: $XDG_CONFIG_HOME/Brantholm/registry.reg, or
 // ~/.config/Brantholm/registry.reg when XDG_CONFIG_HOME is unset or empty.
@@ -59,38 +57,3 @@ void SetRegistryRenameHook(RegistryRenameHook hook);
 // the values are then not stored, and CloseRegistryKey gives false, so that
 // the program can tell the user once.
 bool RegistryWriteRefused();
-
-// --- The format, for the store and its tests -------------------------------------------
-
-// One line of a section, or one value with the lines it was read from.
-struct RegistryItem {
-  bool isValue = false;
-  std::string name;  // the value's name, unescaped; "@" is the default value
-  uint32_t type = 0;
-  std::vector<uint8_t> data;
-  std::string text;  // as read (a value continued over lines keeps all of them), without the last line end
-};
-
-struct RegistrySection {
-  std::string path;  // between the brackets, as read
-  std::string line;  // the key's line as read (blanks and all); empty for a key added
-  std::vector<RegistryItem> items;
-};
-
-struct RegistryDocument {
-  bool utf16 = false;                 // read as UTF-16 with a byte-order mark, and written so
-  std::vector<std::string> preamble;  // lines after the version line, before the first section
-  std::vector<RegistrySection> sections;
-};
-
-// Parses a file's text; nothing when it is not in the format.
-std::optional<RegistryDocument> ParseRegistry(std::string_view text);
-
-// The text of a document: the version line, then everything as read, values
-// set since written anew.
-std::string FormatRegistry(const RegistryDocument& document);
-
-// Sets a value in a document, adding the section and the value when they
-// are missing.
-void SetRegistryItem(RegistryDocument* document, std::string_view path, std::string_view name, uint32_t type,
-                     const std::vector<uint8_t>& data);
