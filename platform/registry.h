@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,3 +40,23 @@ bool SetRegistryValue(RegistryKey key, std::u16string_view name, uint32_t type, 
 // the store is as it was): a failed write, a store file the user made
 // read-only, or one another program is writing and has left cut short.
 bool CloseRegistryKey(RegistryKey key);
+
+// The reads and writes of one moment of the run as one piece. Between
+// BeginRegistryBatch and EndRegistryBatch every key is read from one reading
+// of the store, and the values written are put into the store together when
+// the batch ends, in one write: the file then holds either all of them or,
+// after a failure or a crash, none. A batch begun inside another is part of
+// it; the outermost end writes. Outside a batch every open reads the store
+// and every close of a key written to writes it.
+void BeginRegistryBatch();
+
+// Ends a batch. False when the outermost end had values to store and could
+// not store them (the store is then as it was).
+bool EndRegistryBatch();
+
+// What the user should be told about the store since the last call, as the
+// text of a message box; empty when there is nothing. Each kind of trouble is
+// told once per run: a settings file that could not be read and was kept
+// aside (and where), or that could not be kept aside; values that could not
+// be saved (and why); a settings file the user made read-only.
+std::u16string TakeRegistryMessage();
