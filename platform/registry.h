@@ -48,7 +48,12 @@ bool CloseRegistryKey(RegistryKey key);
 // after a failure or a crash, none. A batch begun inside another is part of
 // it; the outermost end writes. Outside a batch every open reads the store
 // and every close of a key written to writes it.
-void BeginRegistryBatch();
+//
+// A quiet batch (the start's note of the program's path) waits for another
+// program's lock on the store only a moment, and tells the user nothing
+// when its values cannot be stored; a batch of the user's settings waits a
+// few seconds, then fails and says so in TakeRegistryMessage.
+void BeginRegistryBatch(bool quiet = false);
 
 // Ends a batch. False when the outermost end had values to store and could
 // not store them (the store is then as it was).

@@ -10,13 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <new>
-#include <sstream>
 #include <thread>
 
 #include "platform/registry.h"
@@ -26,9 +26,80 @@ namespace {
 
 constexpr std::string_view kHive = "HKEY_CURRENT_USER\\";
 
+// How long a write waits for another program to let go of the store's lock.
+constexpr std::chrono::milliseconds kLockWait{3000};
+// A quiet batch's write (the start's) only waits a moment: the reader does
+// not keep its window from the user for a note of its own path.
+constexpr std::chrono::milliseconds kQuietLockWait{300};
+
 std::string gPath;
 RegistryRenameHook gRenameHook = nullptr;
 bool gWriteRefused = false;
+
+// --- Troubles to tell ----------------------------------------------------------------------
+
+enum Trouble : unsigned {
+  kTroubleKeptAside = 1,  // a file that could not be read was moved aside
+  kTroubleNotRead = 2,    // a file that could not be read stays where it is, and is not written
+  kTroubleReadOnly = 4,   // the user made the file read-only: it is not written
+  kTroubleNotSaved = 8,   // values could not be stored
+};
+
+// What the user is to be told about the store: each kind once per run (and
+// store file), the first time it happens.
+struct Troubles {
+  std::string path;     // the store they are about
+  unsigned pending = 0;  // happened, not yet told
+  unsigned told = 0;
+  std::string aside;           // where the unreadable file went
+  std::string notReadReason;   // why the file could not be read or moved aside
+  std::string notSavedReason;  // why the values could not be stored
+};
+Troubles gTroubles;
+
+std::string TroubleText(Trouble kind) {
+  const std::string& path = gTroubles.path;
+  switch (kind) {
+    case kTroubleKeptAside:
+      return "The settings file could not be read, so the reader starts with its default settings. "
+             "The file is kept as it was, under the name\n" +
+             gTroubles.aside;
+    case kTroubleNotRead:
+      return "The settings file could not be read (" + gTroubles.notReadReason +
+             "). The reader starts with its default settings and leaves the file as it is, so your settings "
+             "will not be saved:\n" +
+             path;
+    case kTroubleReadOnly:
+      return "The settings file is read-only, so the reader leaves it as it is and does not save your "
+             "settings:\n" +
+             path;
+    case kTroubleNotSaved:
+      return "Your settings could not be saved (" + gTroubles.notSavedReason +
+             "). The settings file is as it was before:\n" + path;
+  }
+  return {};
+}
+
+// Notes a trouble to tell, and says it on standard error too (the message
+// box may never be shown: a run ended by a signal shows none).
+void Record(Trouble kind, std::string detail = {}) {
+  if (gTroubles.path != RegistryPath()) {
+    gTroubles = Troubles();
+    gTroubles.path = RegistryPath();
+  }
+  if ((gTroubles.pending | gTroubles.told) & kind) return;
+  gTroubles.pending |= kind;
+  if (kind == kTroubleKeptAside) gTroubles.aside = std::move(detail);
+  if (kind == kTroubleNotRead) gTroubles.notReadReason = std::move(detail);
+  if (kind == kTroubleNotSaved) gTroubles.notSavedReason = std::move(detail);
+  std::string line = TroubleText(kind);
+  for (char& c : line) {
+    if (c == '\n') c = ' ';
+  }
+  std::fprintf(stderr, "quenzil: %s\n", line.c_str());
+}
+
+std::string ErrorText(int error) { return std::strerror(error); }
 
 // --- The store's file ----------------------------------------------------------------------
 
@@ -41,21 +112,33 @@ struct FileRead {
   struct stat st {};
 };
 
+// Reads the whole file; false with errno set when it cannot be opened or read
+// (ENOENT: there is none).
 bool ReadWholeFile(const std::string& path, FileRead* read) {
   *read = {};
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = fstat(fd, &read->st) == 0;
-  char buffer[8192];
+  if (ok && S_ISDIR(read->st.st_mode)) {
+    errno = EISDIR;
+    ok = false;
+  }
+  // One read of the size the file has, then to its end: it may have grown.
+  size_t done = 0;
+  if (ok) read->text.resize(read->st.st_size > 0 ? static_cast<size_t>(read->st.st_size) + 1 : 8192);
   while (ok) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (done == read->text.size()) read->text.resize(2 * read->text.size());
+    const ssize_t n = ::read(fd, read->text.data() + done, read->text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
-    read->text.append(buffer, static_cast<size_t>(n));
+    done += static_cast<size_t>(n);
   }
+  const int error = errno;
   close(fd);
+  read->text.resize(ok ? done : 0);
   read->exists = ok;
+  errno = error;
   return ok;
 }
 
@@ -67,80 +150,36 @@ bool SameVersion(const FileRead& read, const std::string& path) {
          now.st_mtim.tv_nsec == read.st.st_mtim.tv_nsec;
 }
 
-// Moves an unreadable store aside under the first free name.
-void KeepAside(const std::string& path) {
-  for (int n = 1; n < 1000; ++n) {
+// Moves an unreadable store aside under the first free name, never over
+// another file (an earlier one kept aside stays as it is). False, with errno
+// set, when it cannot be moved.
+bool KeepAside(const std::string& path, std::string* aside) {
+  for (int n = 1; n <= 100000; ++n) {
     // Built by appending: GCC 12 at -O3 wrongly warns (-Wrestrict) on
     // "-" + std::to_string(n).
-    std::string aside = path + ".unreadable";
-    if (n != 1) aside.append("-").append(std::to_string(n));
-    struct stat st;
-    if (stat(aside.c_str(), &st) == 0) continue;
-    std::rename(path.c_str(), aside.c_str());
-    std::fprintf(stderr, "quenzil: the settings file %s could not be read; it is kept as %s\n", path.c_str(),
-                 aside.c_str());
-    return;
-  }
-}
-
-// How the store's file was found.
-enum class StoreState {
-  kWhole,       // read whole, or there is none
-  kCut,         // it ends inside a line: another program is writing it, or stopped halfway
-  kUnreadable,  // not the format; it has been moved aside
-};
-
-// The store as it is now. A file that ends inside a line is read again for a
-// short while, as another program saving it in place (emptied, then written)
-// gives it its end soon; when it stays cut, the document holds the lines
-// before the cut. A file that cannot be read as the format is moved aside.
-StoreState LoadStore(RegistryDocument* document, FileRead* read) {
-  *document = {};
-  constexpr int kTries = 10;  // half a second
-  for (int attempt = 1;; ++attempt) {
-    if (!ReadWholeFile(RegistryPath(), read)) return StoreState::kWhole;
-    if (std::optional<RegistryDocument> parsed = ParseRegistry(read->text)) {
-      *document = std::move(*parsed);
-      return StoreState::kWhole;
+    *aside = path + ".unreadable";
+    if (n != 1) aside->append("-").append(std::to_string(n));
+    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside->c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace rename: a second link, which
+    // also fails when the name is taken, then the old name goes.
+    if (link(path.c_str(), aside->c_str()) == 0) {
+      if (unlink(path.c_str()) == 0) return true;
+      const int error = errno;
+      unlink(aside->c_str());
+      errno = error;
+      return false;
     }
-    const std::optional<size_t> whole = WholePartOfCutFile(read->text);
-    if (!whole) break;
-    if (attempt == kTries) {
-      if (std::optional<RegistryDocument> parsed = ParseRegistry(std::string_view(read->text).substr(0, *whole))) {
-        *document = std::move(*parsed);
-      }
-      return StoreState::kCut;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (errno != EEXIST) return false;
   }
-  KeepAside(RegistryPath());
-  *read = {};
-  return StoreState::kUnreadable;
+  errno = EEXIST;
+  return false;
 }
 
 std::string Folder(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
-bool MakeFolders(const std::string& folder) {
-  for (size_t at = 1; at <= folder.size(); ++at) {
-    if (at != folder.size() && folder[at] != '/') continue;
-    const std::string part = folder.substr(0, at);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // The file a write goes to: the store's path, or where it links to (a link
@@ -157,6 +196,123 @@ std::string WriteTarget(const std::string& path) {
     target = to.front() == '/' ? to : Folder(target) + '/' + to;
   }
   return target;
+}
+
+// Whether the user made the file read-only (no write permission for anyone):
+// their wish that it not be saved.
+bool ReadOnlyFile(const std::string& target, struct stat* st) {
+  return stat(target.c_str(), st) == 0 && (st->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// How the store's file was found.
+enum class StoreState {
+  kWhole,       // read whole, or there is none
+  kCut,         // it ends inside a line: another program is writing it, or stopped halfway
+  kKeptAside,   // not the format; it has been moved aside, and a new one may be written
+  kNotRead,     // not the format or not readable, and still there: it is not written
+};
+
+// The store as last read: the file's text, its parse and what became of it.
+// A text read again that is the same as the last one is not parsed again.
+struct Store {
+  std::string path;
+  bool parsed = false;  // document is the parse of read.text
+  StoreState state = StoreState::kWhole;
+  FileRead read;
+  RegistryDocument document;
+};
+Store gStore;
+
+// Reads the store's file. A file that ends inside a line is read again for a
+// short while, as another program saving it in place (emptied, then written)
+// gives it its end soon; when it stays cut, the document holds the lines
+// before the cut. A file that cannot be read as the format is moved aside; one
+// that cannot be opened, or moved, is left alone.
+Store& LoadStore() {
+  Store& store = gStore;
+  const std::string& path = RegistryPath();
+  if (store.path != path) {
+    store = Store();
+    store.path = path;
+  }
+  constexpr int kTries = 10;  // half a second
+  for (int attempt = 1;; ++attempt) {
+    FileRead read;
+    if (!ReadWholeFile(path, &read)) {
+      if (errno != ENOENT) {
+        Record(kTroubleNotRead, ErrorText(errno));
+        store.state = StoreState::kNotRead;
+        store.parsed = false;
+        store.document = {};
+        return store;
+      }
+      const bool same = store.parsed && !store.read.exists;
+      store.read = std::move(read);
+      store.state = StoreState::kWhole;
+      if (!same) store.document = {};
+      store.parsed = true;
+      return store;
+    }
+    // A file the user made read-only is told of as soon as it is read: the
+    // settings of the run will not be saved.
+    struct stat st;
+    if (ReadOnlyFile(WriteTarget(path), &st)) Record(kTroubleReadOnly);
+    if (store.parsed && store.read.exists && read.text == store.read.text) {
+      store.read = std::move(read);  // the same text: its parse stands
+      store.state = StoreState::kWhole;
+      return store;
+    }
+    store.parsed = false;
+    if (std::optional<RegistryDocument> parsed = ParseRegistry(read.text)) {
+      store.document = std::move(*parsed);
+      store.read = std::move(read);
+      store.state = StoreState::kWhole;
+      store.parsed = true;
+      return store;
+    }
+    const std::optional<size_t> whole = WholePartOfCutFile(read.text);
+    if (!whole) break;
+    if (attempt == kTries) {
+      std::optional<RegistryDocument> parsed = ParseRegistry(std::string_view(read.text).substr(0, *whole));
+      store.document = parsed ? std::move(*parsed) : RegistryDocument{};
+      store.read = std::move(read);
+      store.state = StoreState::kCut;
+      return store;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  store.document = {};
+  store.read = {};
+  std::string aside;
+  if (KeepAside(path, &aside)) {
+    Record(kTroubleKeptAside, aside);
+    store.state = StoreState::kKeptAside;
+  } else {
+    Record(kTroubleNotRead, "it could not be moved aside: " + ErrorText(errno));
+    store.state = StoreState::kNotRead;
+  }
+  return store;
+}
+
+bool MakeFolders(const std::string& folder) {
+  for (size_t at = 1; at <= folder.size(); ++at) {
+    if (at != folder.size() && folder[at] != '/') continue;
+    const std::string part = folder.substr(0, at);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 // Removes the temporary files that writes of earlier runs left beside the
@@ -185,82 +341,191 @@ void RemoveLeftTemporaries() {
   closedir(dir);
 }
 
-// A value written to a key, waiting for the key's close.
+// --- Writing ------------------------------------------------------------------------------
+
+// A value written to a key, waiting to be stored.
 struct PendingValue {
+  std::string section;  // the key's path in the file
   std::string name;
   uint32_t type;
   std::vector<uint8_t> data;
 };
 
-// Puts the values into the store under its lock: the file is read again, so
-// what others wrote meanwhile stays, then replaced whole. When the file
-// changes between that reading and the rename (another program saving it),
-// the write starts over from the new file. A file that stays cut inside a
-// line is not replaced: the values are not stored.
-bool Commit(const std::string& section, const std::vector<PendingValue>& values) {
-  const std::string& path = RegistryPath();
-  const std::string folder = Folder(path);
-  if (!MakeFolders(folder)) return false;
-  const int lock = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lock < 0) return false;
-  bool ok = flock(lock, LOCK_EX) == 0;
-  for (int round = 0; ok; ++round) {
-    FileRead before;
-    RegistryDocument document;
-    if (LoadStore(&document, &before) == StoreState::kCut) {
-      std::fprintf(stderr,
-                   "quenzil: the settings file %s ends inside a line (another program may be writing it); "
-                   "the settings were not saved\n",
-                   path.c_str());
-      ok = false;
+// Whether the document holds every one of the values as it is.
+bool HoldsAll(const RegistryDocument& document, const std::vector<PendingValue>& values) {
+  for (const PendingValue& v : values) {
+    bool held = false;
+    for (const RegistrySection& section : document.sections) {
+      if (!SameRegistryName(section.path, v.section)) continue;
+      // The first of a name is the one read and the one set.
+      const auto item = std::find_if(section.items.begin(), section.items.end(), [&](const RegistryItem& i) {
+        return i.isValue && SameRegistryName(i.name, v.name);
+      });
+      if (item != section.items.end()) held = item->type == v.type && item->data == v.data;
       break;
     }
-    for (const PendingValue& v : values) SetRegistryItem(&document, section, v.name, v.type, v.data);
-    const std::string after = FormatRegistry(document);
-    if (before.exists && after == before.text) {
-      // The values are stored as they are (the program's path at every
-      // start, as a rule): nothing to write.
+    if (!held) return false;
+  }
+  return true;
+}
+
+// Takes the store's lock, waiting at most `wait` for another holder.
+bool LockWithin(int fd, std::chrono::milliseconds wait) {
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+// Puts the values into the store, all in one write, under its lock: the file
+// is read again, so what others wrote meanwhile stays, then replaced whole.
+// When the file changes between that reading and the rename (another program
+// saving it), the write starts over from the new file. Nothing is written
+// when the store holds the values already. A file that stays cut inside a
+// line, one that could not be read and is still there, and one the user made
+// read-only are not replaced: the values are not stored. A quiet write waits
+// for the lock only a moment and tells the user nothing when it fails.
+constexpr const char* kCutShort = "another program was writing the settings file and left it cut short";
+
+bool Commit(const std::vector<PendingValue>& values, bool quiet) {
+  const std::string& path = RegistryPath();
+  const auto fail = [&](std::string reason) {
+    // The document may hold values that never reached the file.
+    gStore.parsed = false;
+    if (!quiet && !reason.empty()) Record(kTroubleNotSaved, std::move(reason));
+    return false;
+  };
+  {
+    const Store& store = LoadStore();
+    // A file that could not be read stays as it is; the user has been told.
+    if (store.state == StoreState::kNotRead) return fail({});
+    // Read again for a while already, and still cut.
+    if (store.state == StoreState::kCut) return fail(kCutShort);
+    if (store.state == StoreState::kWhole && HoldsAll(store.document, values)) return true;
+  }
+  struct stat st;
+  if (ReadOnlyFile(WriteTarget(path), &st)) {
+    // The user made the file read-only: told as it was read.
+    gWriteRefused = true;
+    return fail({});
+  }
+  if (!MakeFolders(Folder(path))) return fail(ErrorText(errno));
+  const int lock = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock < 0) return fail(ErrorText(errno));
+  if (!LockWithin(lock, quiet ? kQuietLockWait : kLockWait)) {
+    const int error = errno;
+    close(lock);
+    return fail(error == EWOULDBLOCK || error == EINTR ? "another program kept the settings file locked"
+                                                      : ErrorText(error));
+  }
+  bool ok = false;
+  for (int round = 0;; ++round) {
+    Store& store = LoadStore();
+    if (store.state == StoreState::kCut) {
+      fail(kCutShort);
+      break;
+    }
+    if (store.state == StoreState::kNotRead) {
+      fail({});  // told already, as the file was read
+      break;
+    }
+    for (const PendingValue& v : values) SetRegistryItem(&store.document, v.section, v.name, v.type, v.data);
+    std::string after = FormatRegistry(store.document);
+    if (store.read.exists && after == store.read.text) {
+      // The values are stored as they are: nothing to write.
+      ok = true;
       break;
     }
     const std::string target = WriteTarget(path);
-    struct stat st;
     const bool exists = stat(target.c_str(), &st) == 0;
-    if (exists && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-      // The user made the file read-only: their wish that it not be saved.
-      gWriteRefused = true;
-      ok = false;
-      break;
-    }
     const std::string temporary = target + ".tmp-" + std::to_string(getpid());
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ok = fd >= 0 && WriteAll(fd, after) && fsync(fd) == 0;
+    bool written = fd >= 0 && WriteAll(fd, after) && fsync(fd) == 0;
     // The file keeps the permissions it had.
-    if (ok && exists) ok = fchmod(fd, st.st_mode & 07777) == 0;
-    if (fd >= 0) ok = close(fd) == 0 && ok;
-    const bool stopped = ok && gRenameHook && !gRenameHook(temporary);
-    if (ok && !stopped && !SameVersion(before, path) && round < 10) {
+    if (written && exists) written = fchmod(fd, st.st_mode & 07777) == 0;
+    int error = errno;
+    if (fd >= 0 && close(fd) != 0 && written) {
+      written = false;
+      error = errno;
+    }
+    const bool stopped = written && gRenameHook && !gRenameHook(temporary);
+    if (written && !stopped && !SameVersion(store.read, path) && round < 10) {
       // Changed meanwhile: what was just written would lose that change.
       unlink(temporary.c_str());
+      store.parsed = false;
       continue;
     }
-    ok = ok && !stopped && std::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok && !stopped) unlink(temporary.c_str());
-    if (ok) {
-      gWriteRefused = false;
-      // The rename itself must reach the disk for the new file to be the one a crash leaves.
-      const int dir = open(Folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-      }
+    if (written && !stopped && std::rename(temporary.c_str(), target.c_str()) != 0) {
+      written = false;
+      error = errno;
     }
+    if (!written || stopped) {
+      if (!stopped) unlink(temporary.c_str());
+      fail(stopped ? std::string() : ErrorText(error));
+      break;
+    }
+    gWriteRefused = false;
+    // The rename itself must reach the disk for the new file to be the one a crash leaves.
+    const int dir = open(Folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      fsync(dir);
+      close(dir);
+    }
+    // What was written is the store now: the next reading need not parse it again.
+    store.read.text = std::move(after);
+    store.read.exists = stat(path.c_str(), &store.read.st) == 0;
+    store.parsed = store.read.exists;
+    ok = true;
     break;
   }
   close(lock);
   return ok;
 }
 
+// --- Batches ------------------------------------------------------------------------------
+
+struct Batch {
+  int depth = 0;
+  bool quiet = false;
+  bool read = false;  // the store has been read in this batch
+  std::vector<PendingValue> values;
+};
+Batch gBatch;
+
 }  // namespace
+
+void BeginRegistryBatch(bool quiet) {
+  if (gBatch.depth++ == 0) gBatch = {1, quiet, false, {}};
+}
+
+bool EndRegistryBatch() {
+  if (gBatch.depth == 0 || --gBatch.depth > 0) return true;
+  const std::vector<PendingValue> values = std::move(gBatch.values);
+  const bool quiet = gBatch.quiet;
+  gBatch = {};
+  return values.empty() || Commit(values, quiet);
+}
+
+std::u16string TakeRegistryMessage() {
+  if (gTroubles.path != RegistryPath()) return {};
+  std::string text;
+  for (const Trouble kind : {kTroubleKeptAside, kTroubleNotRead, kTroubleReadOnly, kTroubleNotSaved}) {
+    if (!(gTroubles.pending & kind)) continue;
+    if (!text.empty()) text += "\n\n";
+    text += TroubleText(kind);
+  }
+  gTroubles.told |= gTroubles.pending;
+  gTroubles.pending = 0;
+  std::u16string wide;
+  if (!Utf16FromUtf8(text, &wide)) {
+    // A path that is not UTF-8: its bytes as Latin-1, readable enough.
+    for (const char c : text) wide.push_back(static_cast<unsigned char>(c));
+  }
+  return wide;
+}
 
 // --- The store's path ------------------------------------------------------------------------------
 
@@ -302,13 +567,13 @@ RegistryKey OpenKey(std::u16string_view path, bool create) {
   std::string section(kHive);
   if (!Utf8FromUtf16(path.data(), path.size(), &section)) return nullptr;
   RemoveLeftTemporaries();
-  RegistryDocument document;
-  FileRead read;
-  LoadStore(&document, &read);
+  // In a batch the store is read at its first open only.
+  const Store& store = gBatch.depth > 0 && gBatch.read ? gStore : LoadStore();
+  if (gBatch.depth > 0) gBatch.read = true;
   auto* key = new (std::nothrow) PlatformRegistryKey{section, {}, create, {}};
   if (!key) return nullptr;
   bool found = false;
-  for (const RegistrySection& s : document.sections) {
+  for (const RegistrySection& s : store.document.sections) {
     if (SameRegistryName(s.path, section)) {
       found = true;
       for (const RegistryItem& item : s.items) {
@@ -317,6 +582,23 @@ RegistryKey OpenKey(std::u16string_view path, bool create) {
     } else if (s.path.size() > section.size() && s.path[section.size()] == '\\' &&
                SameRegistryName(std::string_view(s.path).substr(0, section.size()), section)) {
       found = true;  // a key exists while keys below it do
+    }
+  }
+  // What this batch wrote to the key is read back as written.
+  for (const PendingValue& v : gBatch.values) {
+    if (!SameRegistryName(v.section, section)) continue;
+    found = true;
+    RegistryItem item;
+    item.isValue = true;
+    item.name = v.name;
+    item.type = v.type;
+    item.data = v.data;
+    auto same = std::find_if(key->values.begin(), key->values.end(),
+                             [&](const RegistryItem& held) { return SameRegistryName(held.name, v.name); });
+    if (same != key->values.end()) {
+      *same = std::move(item);
+    } else {
+      key->values.push_back(std::move(item));
     }
   }
   if (!found && !create) {
@@ -360,13 +642,19 @@ bool SetRegistryValue(RegistryKey key, std::u16string_view name, uint32_t type, 
   if (!Utf8FromUtf16(name.data(), name.size(), &utf8) || utf8.find_first_of("\n\r") != std::string::npos) {
     return false;
   }
-  key->pending.push_back({std::move(utf8), type, std::vector<uint8_t>(data.begin(), data.end())});
+  key->pending.push_back({key->section, std::move(utf8), type, std::vector<uint8_t>(data.begin(), data.end())});
   return true;
 }
 
 bool CloseRegistryKey(RegistryKey key) {
   if (!key) return false;
-  const bool ok = key->pending.empty() || Commit(key->section, key->pending);
+  bool ok = true;
+  if (gBatch.depth > 0) {
+    // Stored with the rest of the batch at its end.
+    for (PendingValue& v : key->pending) gBatch.values.push_back(std::move(v));
+  } else if (!key->pending.empty()) {
+    ok = Commit(key->pending, false);
+  }
   delete key;
   return ok;
 }

@@ -8,6 +8,7 @@
 #include "reader/commands.h"
 #include "reader/panes.h"
 #include "reader/settings.h"
+#include "platform/registry.h"
 #include "platform/shell.h"
 
 namespace {
@@ -41,6 +42,8 @@ WindowHandle StartReader(InstanceHandle instance, int32_t showMode) {
   // Measuring, drawing and export read the letter base and Reverse from the
   // settings as they are at that moment.
   BindLetterSettings(&Reader.FontSpec.FontAsciiBase, &Reader.Flags);
+  // The maker-wide values come from one reading of the settings file.
+  BeginRegistryBatch();
   Reader.IgnoreActivate = ReadSettingNumber(kMakerKey, u"IgnoreActivate", 0);
   Reader.FullScreen = ReadSettingNumber(kMakerKey, u"FullScreen", 0);
   Reader.AllowSipInHebrewSearch = ReadSettingNumber(kMakerKey, u"AllowSipInHebrewSearch", 1);
@@ -48,6 +51,7 @@ WindowHandle StartReader(InstanceHandle instance, int32_t showMode) {
   taskBarWasVisible = Reader.TaskBarWindow && IsWindowVisible(Reader.TaskBarWindow);
   Reader.MenuBarOnBottom = ReadSettingNumber(kMakerKey, u"MenuBarOnBottom", 0);
   Reader.SurroundingGutter = ReadSettingNumber(kMakerKey, u"SurroundingGutter", 0);
+  EndRegistryBatch();
 
   return CreateMainWindow(showMode);
 }
@@ -86,6 +90,9 @@ WindowHandle CreateMainWindow(int32_t showMode) {
   }
   ShowWindow(window, showMode);
   UpdateWindow(window);
+  // A settings file that could not be read, or will not be written, is
+  // told of over the window, before anything else is asked.
+  TellSettingsTroubles(window);
 
   if (Reader.FontSpec.FontName[0] == 0) {
     FontDialog(window, &Reader.FontSpec);

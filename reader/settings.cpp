@@ -119,6 +119,10 @@ bool WriteSettingBytes(std::u16string_view name, const uint8_t* bytes, uint32_t 
 }
 
 void LoadSettings() {
+  // Every value comes from one reading of the settings file. The program's
+  // path is a note for others, written again at every start: the start does
+  // not wait for it.
+  BeginRegistryBatch(true);
   const std::u16string path = ProgramPath();
   if (!path.empty()) WriteSettingString(u"Program Path", path.substr(0, 260));
 
@@ -164,12 +168,17 @@ void LoadSettings() {
   // on the way, the shut-down has started already and the stored values
   // stay as they are.
   Reader.SettingsLoaded = !Reader.SettingsSaved;
+  EndRegistryBatch();
 }
 
 void SaveSettingsAndQuit() {
   if (Reader.SettingsSaved) return;
   Reader.SettingsSaved = true;
   const bool write = Reader.SettingsLoaded;
+  // The values are stored together at the end, in one write: the settings
+  // file holds either all of them or, when the program is stopped meanwhile
+  // or the write fails, none.
+  BeginRegistryBatch();
 
   for (BitmapHandle& glyph : Reader.TreeGlyphs) {
     if (glyph) DeleteBitmap(glyph);
@@ -198,5 +207,12 @@ void SaveSettingsAndQuit() {
   if (Reader.FocusedPane) Reader.FocusedPane = nullptr;
   if (write) SaveBookmarks();
   FreeBookmarks();
+  EndRegistryBatch();
+  TellSettingsTroubles(nullptr);
   PostQuit(0);
+}
+
+void TellSettingsTroubles(WindowHandle owner) {
+  const std::u16string message = TakeRegistryMessage();
+  if (!message.empty()) MessageBox(owner, message, u"Settings", kMbIconExclamation);
 }

@@ -102,6 +102,11 @@ void LoadSettings();
 // the loop to end with 0. Runs at most once per run.
 void SaveSettingsAndQuit();
 
+// Shows in a message box what went wrong with the settings file since the
+// last time (a file kept aside, values not saved, a read-only file), if
+// anything did; each kind of trouble is told once a run.
+void TellSettingsTroubles(WindowHandle owner);
+
 // A block of size bytes, or nothing after telling the user memory ran out
 // and starting the shut-down. Free it with PlatformFree.
 void* CheckedAlloc(std::size_t size);

@@ -411,6 +411,28 @@ TEST_F(Settings, AWriteCutShortLeavesTheEarlierFileReadable) {
   EXPECT_EQ(StoredNumber(u"Lesson"), 1u);
 }
 
+// The exit stores its values in one write of the file: a stop at any moment
+// leaves either all of them or none, never new and old mixed.
+TEST_F(Settings, TheExitStoresAllItsValuesInOneWrite) {
+  static int renames = 0;
+  ASSERT_NE(Start(), nullptr);
+  Key(kKeyRight);
+  Key(kKeyDown);
+  renames = 0;
+  SetRegistryRenameHook([](const std::string&) {
+    ++renames;
+    return true;
+  });
+  ASSERT_EQ(Exit(), 0);
+  EXPECT_EQ(renames, 1);
+  EXPECT_EQ(StoredNumber(u"Lesson"), 3u);
+  EXPECT_EQ(StoredNumber(u"BottomSection"), 12u);
+  EXPECT_TRUE(Stored(u"Flags"));
+  EXPECT_TRUE(Stored(u"LastPosition"));
+  EXPECT_TRUE(Stored(u"BottomSectionLastPosition"));
+  EXPECT_TRUE(Stored(u"Bookmarks"));
+}
+
 TEST_F(Settings, WhatWasAddedToTheFileMeanwhileIsKept) {
   ASSERT_NE(Start(), nullptr);
   {
