@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -242,24 +243,33 @@ struct SignalCase {
 
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
-class QtReaderSignal : public ::testing::TestWithParam<SignalCase> {
- protected:
-  void SetUp() override {
+// A folder of the test's own for the reader's settings and its single
+// instance's socket (so that no other reader answers this one), and a clean
+// reader state before and after.
+class ReaderFolder {
+ public:
+  ReaderFolder() {
     char pattern[] = "/tmp/quenzil-modal-XXXXXX";
     directory_ = mkdtemp(pattern);
-    // The single instance's socket in a folder of the test's own: no other
-    // reader answers this one.
     setenv("XDG_RUNTIME_DIR", directory_.c_str(), 1);
     SetRegistryPath(directory_ + "/registry.reg");
     Reader = ReaderState{};
   }
-  void TearDown() override {
+  ~ReaderFolder() {
     Reader = ReaderState{};
     BindLetterSettings(nullptr, nullptr);
     SetRegistryPath("");
     std::filesystem::remove_all(directory_);
   }
+  const std::string& directory() const { return directory_; }
+
+ private:
   std::string directory_;
+};
+
+class QtReaderSignal : public ::testing::TestWithParam<SignalCase> {
+ protected:
+  ReaderFolder folder_;
 };
 
 TEST_P(QtReaderSignal, SavesAndEndsWithZero) {
@@ -319,6 +329,66 @@ INSTANTIATE_TEST_SUITE_P(
         SignalCase{"font_dialog", {}, kCommandFont, "Choose Font", std::nullopt},
         SignalCase{"about_box", {}, kCommandAbout, "Quenzil", std::nullopt}),
     [](const ::testing::TestParamInfo<SignalCase>& param) { return std::string(param.param.name); });
+
+// --- Settings troubles told in a message box ---------------------------------------------------
+
+// The "Settings" box on the real backend: at start over the window, and at
+// exit from inside the main window's destruction, where the box runs its
+// loop while the window goes. Closed with OK, the reader ends with 0.
+TEST(QtReaderSettings, TellsOfTroublesAtStartAndAtExit) {
+  const std::string kSettings =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\n"
+      "\"FontName\"=\"DejaVu Sans\"\n";
+  const struct {
+    const char* what;
+    std::string atStart;   // the file as the reader finds it
+    bool cutMeanwhile;     // another program leaves it cut short before the exit
+    const char* told;      // the start of the box's text
+    bool closeButton;      // the window closed with its close button, else Exit
+  } cases[] = {
+      {"a file that cannot be read", "not a settings file", false, "The settings file could not be read, so", false},
+      {"a file left cut short at exit", kSettings, true, "Your settings could not be saved (another program", false},
+      {"the same, closed with the close button", kSettings, true, "Your settings could not be saved (another", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReaderFolder folder;
+    const std::string path = folder.directory() + "/registry.reg";
+    { std::ofstream(path, std::ios::binary) << c.atStart; }
+    const std::string cut = kSettings + "\"Lesson\"=dword:0000";
+    Watchdog watchdog;
+    int boxes = 0;
+    std::string text;
+    bool windowWasThere = false;
+    OnModal told(QStringLiteral("Settings"), [&](QWidget* widget) {
+      ++boxes;
+      text = qobject_cast<QMessageBox*>(widget)->text().toStdString();
+      windowWasThere = LiveWindow(Reader.MainWindow) != nullptr;
+      qobject_cast<QMessageBox*>(widget)->button(QMessageBox::Ok)->click();
+    });
+    QTimer::singleShot(300, [&] {
+      if (c.cutMeanwhile) std::ofstream(path, std::ios::binary) << cut;
+      if (c.closeButton) {
+        LiveWindow(Reader.MainWindow)->widget->window()->close();
+      } else {
+        SendNotice(Reader.MainWindow, kNoticeCommand, kCommandExit, 0);
+      }
+    });
+    EXPECT_EQ(ReaderMain(nullptr, u"", kShowNormal), 0);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(text.rfind(c.told, 0), 0u) << text;
+    if (!c.cutMeanwhile) {
+      EXPECT_TRUE(windowWasThere) << "the box comes over the window";
+    }
+    EXPECT_EQ(LiveWindow(Reader.MainWindow), nullptr);
+    if (c.cutMeanwhile) {
+      std::ifstream in(path, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), cut) << "the file is as the other program left it";
+    } else {
+      EXPECT_EQ(ReadStored(u"Flags"), Number(kDefaultFlags)) << "saved anew after the file was kept aside";
+    }
+  }
+}
 
 // --- What a closed window leaves behind ------------------------------------------------------
 
