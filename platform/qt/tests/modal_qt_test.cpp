@@ -360,13 +360,17 @@ TEST(QtReaderSettings, TellsOfTroublesAtStartAndAtExit) {
     int boxes = 0;
     std::string text;
     bool windowWasThere = false;
+    bool exitAsked = false;
+    bool toldAtExit = false;
     OnModal told(QStringLiteral("Settings"), [&](QWidget* widget) {
       ++boxes;
+      toldAtExit = exitAsked;
       text = qobject_cast<QMessageBox*>(widget)->text().toStdString();
       windowWasThere = LiveWindow(Reader.MainWindow) != nullptr;
       qobject_cast<QMessageBox*>(widget)->button(QMessageBox::Ok)->click();
     });
     QTimer::singleShot(300, [&] {
+      exitAsked = true;
       if (c.cutMeanwhile) std::ofstream(path, std::ios::binary) << cut;
       if (c.closeButton) {
         LiveWindow(Reader.MainWindow)->widget->window()->close();
@@ -377,6 +381,7 @@ TEST(QtReaderSettings, TellsOfTroublesAtStartAndAtExit) {
     EXPECT_EQ(ReaderMain(nullptr, u"", kShowNormal), 0);
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(text.rfind(c.told, 0), 0u) << text;
+    EXPECT_EQ(toldAtExit, c.cutMeanwhile) << "a file that cannot be read is told at start";
     if (!c.cutMeanwhile) {
       EXPECT_TRUE(windowWasThere) << "the box comes over the window";
     }
