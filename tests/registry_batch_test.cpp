@@ -296,4 +296,36 @@ TEST_F(RegistryBatch, TroublesAreToldOnceAndTheFileIsKept) {
   }
 }
 
+// A settings file this user may not open (another user's, mode 0600): it is
+// neither taken as empty and written over, nor read; the user is told once.
+// Run as another user (nobody) in a child process; that needs root.
+TEST_F(RegistryBatch, AFileThisUserMayNotOpenIsLeftAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user";
+  const std::string text = std::string(kHead) + "\"Lesson\"=dword:00000005\n";
+  WriteFile(text);
+  std::filesystem::permissions(path, std::filesystem::perms(0600));
+  std::filesystem::permissions(folder, std::filesystem::perms(0755));
+  std::filesystem::permissions(store, std::filesystem::perms(0777));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Nothing of GoogleTest here: the answer is the exit code.
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(10);
+    if (Get(u"Lesson") != -1) _exit(11);
+    BeginRegistryBatch();
+    Set(u"Lesson", 9);
+    if (EndRegistryBatch()) _exit(12);
+    const std::string message = Message();
+    if (message.rfind("The settings file could not be read (Permission denied)", 0) != 0) _exit(13);
+    if (Message() != "") _exit(14);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no other user; 11: read; 12: written; 13: not told; 14: told twice";
+  EXPECT_EQ(ReadFile(), text);
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0600));
+}
+
 }  // namespace
