@@ -130,6 +130,14 @@ std::string Describe(const Value& v) {
         uint32_t{v.data[0]} | uint32_t{v.data[1]} << 8 | uint32_t{v.data[2]} << 16 | uint32_t{v.data[3]} << 24;
     return std::to_string(n);
   }
+  if (v.type == kRegistryString && v.data.size() % 2 == 0 && v.data.size() >= 2) {
+    std::string text = "\"";
+    for (size_t i = 0; i + 2 < v.data.size(); i += 2) {
+      const unsigned c = v.data[i] | unsigned{v.data[i + 1]} << 8;
+      text += c >= 32 && c < 127 ? std::string(1, static_cast<char>(c)) : "\\u" + std::to_string(c);
+    }
+    return text + "\"";
+  }
   return "type " + std::to_string(v.type) + " " + Hex(v.data);
 }
 
@@ -231,6 +239,12 @@ class Lines {
 };
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+std::string MillisecondsText(Clock::duration d) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f ms", Milliseconds(d));
+  return text;
+}
 
 class SettingsKill : public ReaderTest {
  protected:
@@ -444,9 +458,9 @@ TEST_F(SettingsKill, AKilledSaveLeavesAllOfTheRunsValuesOrNone) {
   ASSERT_TRUE(before && before->size() == 10) << "the first file reads";
 
   // Runs left to finish: the whole save comes out as each run meant it, and
-  // their lengths set the range of the delays. A killed run that finished its
-  // save before its kill adds its length too: the disk's speed changes while
-  // the test runs, and the range follows it.
+  // their lengths set the range of the delays. Three come first and one more
+  // before every tenth killed run: the disk's speed changes while the test
+  // runs, and the range follows it.
   Run run;
   std::optional<Values> now;
   std::vector<Clock::duration> saves;
@@ -462,9 +476,9 @@ TEST_F(SettingsKill, AKilledSaveLeavesAllOfTheRunsValuesOrNone) {
     saves.push_back(*took);
     return true;
   };
-  // The middle one of the last five saves measured.
+  // The middle one of the last three saves measured.
   auto typicalSave = [&saves] {
-    std::vector<Clock::duration> last(saves.end() - std::min<ptrdiff_t>(5, std::ssize(saves)), saves.end());
+    std::vector<Clock::duration> last(saves.end() - std::min<ptrdiff_t>(3, std::ssize(saves)), saves.end());
     std::nth_element(last.begin(), last.begin() + std::ssize(last) / 2, last.end());
     return last[last.size() / 2];
   };
@@ -476,8 +490,13 @@ TEST_F(SettingsKill, AKilledSaveLeavesAllOfTheRunsValuesOrNone) {
 
   int endedFirst = 0, killedOld = 0, killedNew = 0, killedMixed = 0, temporariesLeft = 0, everyValueChanged = 0;
   Clock::duration shortestRange = Clock::duration::max(), longestRange = Clock::duration::zero();
-  for (int n = kUncutRuns; n < kUncutRuns + kKilledRuns; ++n) {
+  int n = kUncutRuns;
+  for (int killed = 0; killed < kKilledRuns; ++killed, ++n) {
     SCOPED_TRACE("run " + std::to_string(n));
+    if (killed > 0 && killed % 10 == 0) {
+      ASSERT_TRUE(uncut(n)) << "uncut run " << n;
+      ++n;
+    }
     ASSERT_TRUE(Begin(n, &run));
     const Values after = After(*before, run.written);
     // The values the run writes differ from what the file holds, so that
@@ -493,15 +512,14 @@ TEST_F(SettingsKill, AKilledSaveLeavesAllOfTheRunsValuesOrNone) {
     }
 
     // Killed 0 to 1.5 times a save's length after its word to save; when
-    // the save ends first, at once.
+    // the save ends first, at once (a save that ends early says little of
+    // the save's length: only uncut runs measure it).
     const Clock::duration range = typicalSave() * 3 / 2;
     shortestRange = std::min(shortestRange, range);
     longestRange = std::max(longestRange, range);
     const auto delay = std::chrono::nanoseconds(std::uniform_int_distribution<int64_t>(
         0, std::chrono::duration_cast<std::chrono::nanoseconds>(range).count())(random));
-    if (const std::optional<std::string> line = lines_->Next(run.saving + delay); line == "saved") {
-      saves.push_back(Clock::now() - run.saving);
-    }
+    lines_->Next(run.saving + delay);
     int status = 0;
     bool ended = waitpid(run.pid, &status, WNOHANG) == run.pid;
     if (!ended) {
@@ -526,7 +544,7 @@ TEST_F(SettingsKill, AKilledSaveLeavesAllOfTheRunsValuesOrNone) {
     }
 
     now = ReadValues(StorePath());
-    ASSERT_TRUE(now) << "the file does not read after a kill " << Milliseconds(delay) << " ms after the word to save";
+    ASSERT_TRUE(now) << "the file does not read after a kill " << MillisecondsText(delay) << " after the word to save";
     if (ended) {
       ++endedFirst;
       EXPECT_EQ(*now, after) << "a run that ended before the kill:\n" << Differences(*before, *now);
@@ -541,8 +559,8 @@ TEST_F(SettingsKill, AKilledSaveLeavesAllOfTheRunsValuesOrNone) {
         if (before->count(name) && before->at(name) == v) continue;
         (now->count(name) && now->at(name) == v ? stored : kept) += " " + v.name;
       }
-      ADD_FAILURE() << "killed " << Milliseconds(delay)
-                    << " ms after the word to save, the file holds some of the run's values:" << stored
+      ADD_FAILURE() << "killed " << MillisecondsText(delay)
+                    << " after the word to save, the file holds some of the run's values:" << stored
                     << "; and the earlier ones of:" << kept << "\nbefore -> now:\n"
                     << Differences(*before, *now) << "now -> what the run meant:\n"
                     << Differences(*now, after);
@@ -552,7 +570,7 @@ TEST_F(SettingsKill, AKilledSaveLeavesAllOfTheRunsValuesOrNone) {
 
   // One more run left to finish: its start clears what the last kill left,
   // and its values are all stored.
-  ASSERT_TRUE(uncut(kUncutRuns + kKilledRuns));
+  ASSERT_TRUE(uncut(n));
   EXPECT_EQ(TemporaryFiles(directory_), std::vector<std::string>{});
 
   std::printf("the delays were drawn from 0 to between %.3f and %.3f ms\n", Milliseconds(shortestRange),
