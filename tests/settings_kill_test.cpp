@@ -492,11 +492,11 @@ TEST_F(SettingsKill, AKilledSaveLeavesAllOfTheRunsValuesOrNone) {
   Clock::duration shortestRange = Clock::duration::max(), longestRange = Clock::duration::zero();
   int n = kUncutRuns;
   for (int killed = 0; killed < kKilledRuns; ++killed, ++n) {
-    SCOPED_TRACE("run " + std::to_string(n));
     if (killed > 0 && killed % 10 == 0) {
       ASSERT_TRUE(uncut(n)) << "uncut run " << n;
       ++n;
     }
+    SCOPED_TRACE("run " + std::to_string(n));
     ASSERT_TRUE(Begin(n, &run));
     const Values after = After(*before, run.written);
     // The values the run writes differ from what the file holds, so that
