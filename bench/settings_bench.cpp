@@ -7,14 +7,20 @@
 //   build/bench/quenzil_settings_bench
 //   build/bench/quenzil_settings_bench --settings_mb=100   # a 100 MB file besides
 //
-// Start-up runs StartReader until the window is shown and its waiting events
-// are delivered; exit is the Exit command after a step to the next page, up to
-// the end of the settings' save and the window gone. Each iteration starts from
-// the same file, written anew while the timing is paused. The 10 MB cases
-// report their time against the 1 KB case's as vs_1KB (start-up: at most 1.5
-// is the aim).
+// StartUp runs StartReader in this process until the window is shown and its
+// waiting events are delivered. Launch starts the reader program as a
+// process, up to its first frame drawn: what the user waits for, the start
+// of the process and Qt included. Exit is the Exit command after a step to
+// the next page, up to the end of the settings' save and the window gone.
+// Each iteration starts from the same file, written anew while the timing is
+// paused. The larger files' cases report their time against the 1 KB case's
+// as vs_1KB; a start with 10 MB is meant to take at most 1.5 times as long.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -275,8 +281,7 @@ void Compare(benchmark::State& state, const std::string& kind, int megabytes, do
   }
 }
 
-// A started reader must have read its own key: a file put aside or unread
-// leaves the face unset, and the font dialog would open.
+// A started reader has read its own key: the face is set from it.
 bool ReaderStarted(WindowHandle window) {
   return window && IsWindowVisible(window) && Reader.FontSpec.FontName[0] != 0;
 }
@@ -358,6 +363,78 @@ void Exit(benchmark::State& state, int megabytes) {
   }
 }
 
+// --- The program started as a process --------------------------------------------------------
+
+extern "C" char** environ;
+
+// Starts the reader program, offscreen, with its settings file in the run's
+// folder (its own runtime folder, so that no other reader answers the
+// start), until its first frame is drawn; false when it ended otherwise.
+bool LaunchToFirstFrame(double* cpuSeconds) {
+  std::vector<std::string> variables;
+  for (char** v = environ; *v; ++v) {
+    const std::string_view variable(*v);
+    bool ours = false;
+    for (std::string_view name : {"QT_QPA_PLATFORM=", "XDG_CONFIG_HOME=", "XDG_RUNTIME_DIR=", "QUENZIL_FIRST_FRAME_EXIT="}) {
+      ours = ours || variable.substr(0, name.size()) == name;
+    }
+    if (!ours) variables.emplace_back(variable);
+  }
+  variables.push_back("QT_QPA_PLATFORM=offscreen");
+  variables.push_back("XDG_CONFIG_HOME=" + gFolder + "/config");
+  variables.push_back("XDG_RUNTIME_DIR=" + gFolder + "/runtime");
+  variables.push_back("QUENZIL_FIRST_FRAME_EXIT=1");
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+
+  const std::string output = gFolder + "/first-frame.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string program = QUENZIL_READER_PROGRAM;
+  char* argv[] = {program.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  rusage usage = {};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  *cpuSeconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return ReadFile(output).find("first-frame") != std::string::npos;
+}
+
+void Launch(benchmark::State& state, int megabytes) {
+  const std::string& text = SettingsFile(megabytes);
+  const std::string store = gFolder + "/config/Brantholm/registry.reg";
+  std::filesystem::create_directories(gFolder + "/config/Brantholm");
+  std::filesystem::create_directories(gFolder + "/runtime");
+  std::filesystem::permissions(gFolder + "/runtime", std::filesystem::perms::owner_all);
+  Clock::duration timed{};
+  double cpuSeconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    WriteFile(store, text);
+    state.ResumeTiming();
+    const Clock::time_point start = Clock::now();
+    const bool shown = LaunchToFirstFrame(&cpuSeconds);
+    timed += Clock::now() - start;
+    if (!shown) {
+      state.SkipWithError("the reader program did not reach its first frame");
+      break;
+    }
+  }
+  state.counters["file_bytes"] = static_cast<double>(text.size());
+  // The CPU column is this process's; the program's own is here, per start.
+  if (state.iterations() > 0) {
+    state.counters["program_cpu_ms"] = 1000 * cpuSeconds / static_cast<double>(state.iterations());
+    Compare(state, "launch", megabytes, std::chrono::duration<double>(timed).count() / static_cast<double>(state.iterations()));
+  }
+}
+
 // --- The format alone ---------------------------------------------------------------------
 
 void Parse(benchmark::State& state, int megabytes) {
@@ -394,6 +471,12 @@ std::string SizeName(int megabytes) { return megabytes == 0 ? "1KB" : std::to_st
 void Register(const std::vector<int>& sizes) {
   for (int megabytes : sizes) {
     benchmark::RegisterBenchmark(("StartUp/" + SizeName(megabytes)).c_str(), StartUp, megabytes)
+        ->MinTime(0.5)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (int megabytes : sizes) {
+    benchmark::RegisterBenchmark(("Launch/" + SizeName(megabytes)).c_str(), Launch, megabytes)
         ->MinTime(0.5)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
