@@ -12,8 +12,8 @@
 // process, up to its first frame drawn: what the user waits for, the start
 // of the process and Qt included. Exit is the Exit command after a step to
 // the next page, up to the end of the settings' save and the window gone.
-// Each iteration starts from the same file, written anew while the timing is
-// paused. The larger files' cases report their time against the 1 KB case's
+// Each iteration starts from the same text, in a file written anew (under a
+// new name) while the timing is paused. The larger files' cases report their time against the 1 KB case's
 // as vs_1KB; a start with 10 MB is meant to take at most 1.5 times as long.
 #include <benchmark/benchmark.h>
 
@@ -49,7 +49,8 @@ using Clock = std::chrono::steady_clock;
 
 // The temporary folder of the run and the store's file in it.
 std::string gFolder;
-std::string StorePath() { return gFolder + "/registry.reg"; }
+std::string gStorePath;
+const std::string& StorePath() { return gStorePath; }
 
 // Removes the folder at the end of the run, the early ends included.
 void RemoveFolder() {
@@ -67,6 +68,21 @@ void WriteFile(const std::string& path, const std::string& text) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
     std::exit(1);
   }
+}
+
+// Puts the text in a settings file of a name not used before and points the
+// store at it: a new process has read no file yet, and a store that keeps
+// what it read of a file must not find it here either.
+void FreshStore(const std::string& text) {
+  static int count = 0;
+  if (!gStorePath.empty()) {
+    std::error_code error;
+    std::filesystem::remove(gStorePath, error);
+    std::filesystem::remove(gStorePath + ".lock", error);
+  }
+  gStorePath = gFolder + "/registry-" + std::to_string(++count) + ".reg";
+  WriteFile(gStorePath, text);
+  SetRegistryPath(gStorePath);
 }
 
 std::string ReadFile(const std::string& path) {
@@ -201,7 +217,7 @@ std::string OtherKeys(size_t bytes, uint32_t seed) {
 // a search and bookmarks made, then one run that steps a page and exits.
 std::string ReaderOwnFile() {
   static const std::string text = [] {
-    std::filesystem::remove(StorePath());
+    FreshStore("");
     RegistryKey key = CreateRegistryKey(kProgramKey);
     std::vector<uint8_t> face;
     for (char16_t c : std::u16string_view(u"David CLM")) face.insert(face.end(), {static_cast<uint8_t>(c), 0});
@@ -293,7 +309,7 @@ void StartUp(benchmark::State& state, int megabytes) {
   Clock::duration timed{};
   for (auto _ : state) {
     state.PauseTiming();
-    WriteFile(StorePath(), text);
+    FreshStore(text);
     Reader = ReaderState{};  // as a new process has it
     state.ResumeTiming();
     const Clock::time_point start = Clock::now();
@@ -328,7 +344,7 @@ void Exit(benchmark::State& state, int megabytes) {
   size_t written = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    WriteFile(StorePath(), text);
+    FreshStore(text);
     Reader = ReaderState{};  // as a new process has it
     WindowHandle window = StartReader(nullptr, kShowNormal);
     ProcessPendingEvents();
@@ -525,7 +541,6 @@ int main(int argc, char** argv) {
   }
   gFolder = pattern;
   std::atexit(RemoveFolder);
-  SetRegistryPath(StorePath());
 
   std::vector<int> sizes = {0, 10};
   if (extra > 0 && extra != 10) sizes.push_back(extra);
