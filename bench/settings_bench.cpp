@@ -7,14 +7,15 @@
 //   build/bench/quenzil_settings_bench
 //   build/bench/quenzil_settings_bench --settings_mb=100   # a 100 MB file besides
 //
-// StartUp runs StartReader in this process until the window is shown and its
-// waiting events are delivered. Launch starts the reader program as a
-// process, up to its first frame drawn: what the user waits for, the start
-// of the process and Qt included. Exit is the Exit command after a step to
-// the next page, up to the end of the settings' save and the window gone.
-// Each iteration starts from the same text, in a file written anew (under a
-// new name) while the timing is paused. The larger files' cases report their time against the 1 KB case's
-// as vs_1KB; a start with 10 MB is meant to take at most 1.5 times as long.
+// StartUp runs StartReader in this process (Qt and its fonts ready already)
+// until the window is shown and its waiting events are delivered. Launch
+// starts the reader program as a process, up to its first frame drawn: what
+// the user waits for, the start of the process and of Qt included. Exit is
+// the Exit command after a step to the next page, up to the end of the
+// settings' save and the window gone. Each iteration starts from the same
+// text, in a file written anew (under a new name) while the timing is paused.
+// The larger files' cases report their time against the 1 KB case's as
+// vs_1KB; a start with 10 MB is meant to take at most 1.5 times as long.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -30,9 +31,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/qt/qt_backend.h"
@@ -108,20 +111,20 @@ class Generator {
 
   // A maker's name from two parts ("Velmora", "Tasketry").
   std::string Maker() {
-    static const char* const kFirst[] = {"Vel", "Tas", "Orn", "Qui", "Bram", "Cind", "Dov", "Eld",  "Fal",
-                                         "Gorm", "Hest", "Ild", "Jun", "Kav", "Lorn", "Mab", "Nix", "Pell"};
-    static const char* const kSecond[] = {"mora", "ketry", "wick", "ardo", "field", "soft", "lane",
-                                          "works", "ivo",  "tek",  "holm", "stead", "ware", "ion"};
+    static const char* const kFirst[] = {"Vel",  "Tas",  "Orn", "Qui", "Bram", "Cind", "Dov", "Eld", "Fal",
+                                         "Gorm", "Hest", "Ild", "Jun", "Kav",  "Lorn", "Mab", "Nix", "Pell"};
+    static const char* const kSecond[] = {"mora",  "ketry", "wick", "ardo", "field", "soft", "lane",
+                                          "works", "ivo",   "tek",  "holm", "stead", "ware", "ion"};
     return std::string(Pick(kFirst)) + Pick(kSecond);
   }
 
   // An export value line: "name"=data, a hex list wrapped at 80 columns as
   // the registry editor writes it, its lines ending in '\'.
   std::string Value() {
-    static const char* const kNames[] = {"WindowLeft", "WindowTop",   "Width",       "Height",  "Flags",
-                                         "Language",   "LastFile",    "InstallPath", "Version", "Theme",
-                                         "Placement",  "ColumnOrder", "Recent",      "Options", "UserName",
-                                         "SplitRatio", "ToolbarState", "FontFace",   "Zoom",    "Counter"};
+    static const char* const kNames[] = {"WindowLeft", "WindowTop",    "Width",       "Height",  "Flags",
+                                         "Language",   "LastFile",     "InstallPath", "Version", "Theme",
+                                         "Placement",  "ColumnOrder",  "Recent",      "Options", "UserName",
+                                         "SplitRatio", "ToolbarState", "FontFace",    "Zoom",    "Counter"};
     static const char* const kWords[] = {"Documents", "Reports", "Archive", "Projects", "Notes",  "Drafts",
                                          "Letters",   "Budget",  "Summer",  "Outline",  "Backup", "Export"};
     std::string name = std::string(Pick(kNames)) + std::to_string(Below(40));
@@ -129,7 +132,8 @@ class Generator {
     const uint32_t kind = Below(100);
     char buffer[32];
     if (kind < 40) {
-      std::snprintf(buffer, sizeof buffer, "dword:%08x", Below(4) == 0 ? static_cast<uint32_t>(random_()) : Below(2000));
+      std::snprintf(buffer, sizeof buffer, "dword:%08x",
+                    Below(4) == 0 ? static_cast<uint32_t>(random_()) : Below(2000));
       return line + buffer;
     }
     if (kind < 70) {
@@ -192,8 +196,8 @@ class Generator {
 // About `bytes` of other programs' keys: a key per program with the keys
 // under it, each ending in a blank line.
 std::string OtherKeys(size_t bytes, uint32_t seed) {
-  static const char* const kSubkeys[] = {"", "\\Settings", "\\Recent File List", "\\Windows\\Main",
-                                         "\\Toolbars\\Standard", "\\Options"};
+  static const char* const kSubkeys[] = {
+      "", "\\Settings", "\\Recent File List", "\\Windows\\Main", "\\Toolbars\\Standard", "\\Options"};
   Generator g(seed);
   std::string text;
   text.reserve(bytes + 4096);
@@ -321,8 +325,8 @@ void StartUp(benchmark::State& state, int megabytes) {
       state.SkipWithError("the reader did not start with its settings");
       break;
     }
-    // The exit is not timed here: it leaves the file as it was (the next
-    // start writes it anew anyway) instead of spending the pause on writes.
+    // The exit is not timed here: it writes nothing (the next start has a
+    // file of its own) instead of spending the pause on writes.
     Reader.SettingsLoaded = false;
     SendNotice(window, kNoticeCommand, kCommandExit, 0);
     if (!Reader.SettingsSaved) {
@@ -334,7 +338,8 @@ void StartUp(benchmark::State& state, int megabytes) {
   }
   state.counters["file_bytes"] = static_cast<double>(text.size());
   if (state.iterations() > 0) {
-    Compare(state, "start", megabytes, std::chrono::duration<double>(timed).count() / static_cast<double>(state.iterations()));
+    Compare(state, "start", megabytes,
+            std::chrono::duration<double>(timed).count() / static_cast<double>(state.iterations()));
   }
 }
 
@@ -375,7 +380,8 @@ void Exit(benchmark::State& state, int megabytes) {
   }
   state.counters["file_bytes"] = static_cast<double>(written);
   if (state.iterations() > 0) {
-    Compare(state, "exit", megabytes, std::chrono::duration<double>(timed).count() / static_cast<double>(state.iterations()));
+    Compare(state, "exit", megabytes,
+            std::chrono::duration<double>(timed).count() / static_cast<double>(state.iterations()));
   }
 }
 
@@ -391,7 +397,8 @@ bool LaunchToFirstFrame(double* cpuSeconds) {
   for (char** v = environ; *v; ++v) {
     const std::string_view variable(*v);
     bool ours = false;
-    for (std::string_view name : {"QT_QPA_PLATFORM=", "XDG_CONFIG_HOME=", "XDG_RUNTIME_DIR=", "QUENZIL_FIRST_FRAME_EXIT="}) {
+    for (std::string_view name :
+         {"QT_QPA_PLATFORM=", "XDG_CONFIG_HOME=", "XDG_RUNTIME_DIR=", "QUENZIL_FIRST_FRAME_EXIT="}) {
       ours = ours || variable.substr(0, name.size()) == name;
     }
     if (!ours) variables.emplace_back(variable);
@@ -447,7 +454,8 @@ void Launch(benchmark::State& state, int megabytes) {
   // The CPU column is this process's; the program's own is here, per start.
   if (state.iterations() > 0) {
     state.counters["program_cpu_ms"] = 1000 * cpuSeconds / static_cast<double>(state.iterations());
-    Compare(state, "launch", megabytes, std::chrono::duration<double>(timed).count() / static_cast<double>(state.iterations()));
+    Compare(state, "launch", megabytes,
+            std::chrono::duration<double>(timed).count() / static_cast<double>(state.iterations()));
   }
 }
 
