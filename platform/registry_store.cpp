@@ -399,7 +399,9 @@ bool Commit(const std::vector<PendingValue>& values, bool quiet) {
     return false;
   };
   {
-    const Store& store = LoadStore();
+    // The file as last read, when it has not changed since (a batch's end).
+    const bool unchanged = gStore.parsed && gStore.path == path && SameVersion(gStore.read, path);
+    const Store& store = unchanged ? gStore : LoadStore();
     // A file that could not be read stays as it is; the user has been told.
     if (store.state == StoreState::kNotRead) return fail({});
     // Read again for a while already, and still cut.

@@ -42,8 +42,11 @@ WindowHandle StartReader(InstanceHandle instance, int32_t showMode) {
   // Measuring, drawing and export read the letter base and Reverse from the
   // settings as they are at that moment.
   BindLetterSettings(&Reader.FontSpec.FontAsciiBase, &Reader.Flags);
-  // The maker-wide values come from one reading of the settings file.
-  BeginRegistryBatch();
+  // The start reads the settings file once: the maker-wide values here, the
+  // reader's own in LoadSettings (CreateMainWindow ends the reading). The
+  // program's path, written there, is a note for others written again at
+  // every start: the start does not wait for it (a quiet batch).
+  BeginRegistryBatch(true);
   Reader.IgnoreActivate = ReadSettingNumber(kMakerKey, u"IgnoreActivate", 0);
   Reader.FullScreen = ReadSettingNumber(kMakerKey, u"FullScreen", 0);
   Reader.AllowSipInHebrewSearch = ReadSettingNumber(kMakerKey, u"AllowSipInHebrewSearch", 1);
@@ -51,7 +54,6 @@ WindowHandle StartReader(InstanceHandle instance, int32_t showMode) {
   taskBarWasVisible = Reader.TaskBarWindow && IsWindowVisible(Reader.TaskBarWindow);
   Reader.MenuBarOnBottom = ReadSettingNumber(kMakerKey, u"MenuBarOnBottom", 0);
   Reader.SurroundingGutter = ReadSettingNumber(kMakerKey, u"SurroundingGutter", 0);
-  EndRegistryBatch();
 
   return CreateMainWindow(showMode);
 }
@@ -72,10 +74,14 @@ WindowHandle CreateMainWindow(int32_t showMode) {
     WindowHandle topLevel = foreground ? GetTopLevelWindow(foreground) : nullptr;
     if (foreground == running) SendNotice(running, kNoticeCommand, kCommandIndex, 0);
     if (topLevel != running) SetForegroundWindow(running);
+    EndRegistryBatch();
     return nullptr;
   }
   if (Reader.TaskBarWindow) ShowWindow(Reader.TaskBarWindow, kShowHide);
   LoadSettings();
+  // The start's reading of the settings file (begun in StartReader) ends
+  // here, before anything can ask the user a question.
+  EndRegistryBatch();
   SetCurrentArticle(0);
 
   RegisterWindowClass({kReaderClass, MainWindowProc, kIconId, kWhiteBrush, true});

@@ -119,10 +119,6 @@ bool WriteSettingBytes(std::u16string_view name, const uint8_t* bytes, uint32_t 
 }
 
 void LoadSettings() {
-  // Every value comes from one reading of the settings file. The program's
-  // path is a note for others, written again at every start: the start does
-  // not wait for it.
-  BeginRegistryBatch(true);
   const std::u16string path = ProgramPath();
   if (!path.empty()) WriteSettingString(u"Program Path", path.substr(0, 260));
 
@@ -168,7 +164,6 @@ void LoadSettings() {
   // on the way, the shut-down has started already and the stored values
   // stay as they are.
   Reader.SettingsLoaded = !Reader.SettingsSaved;
-  EndRegistryBatch();
 }
 
 void SaveSettingsAndQuit() {
