@@ -311,7 +311,7 @@ RegistryKey OpenKey(std::u16string_view path, bool create) {
   for (const RegistrySection& s : document.sections) {
     if (SameRegistryName(s.path, section)) {
       found = true;
-      for (const RegistryItem& item : s.items) {
+      for (const RegistryItem& item : RegistryItems(s)) {
         if (item.isValue) key->values.push_back(item);
       }
     } else if (s.path.size() > section.size() && s.path[section.size()] == '\\' &&
