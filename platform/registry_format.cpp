@@ -75,11 +75,21 @@ bool StartsWithText(std::string_view text, std::string_view prefix) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Without the blanks around it. (A loop of its own: the library's
+// find_first_not_of looks each character up in the set of two.)
 std::string_view Trimmed(std::string_view s) {
-  const size_t first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const size_t last = s.find_last_not_of(" \t");
-  return s.substr(first, last - first + 1);
+  size_t first = 0;
+  while (first < s.size() && IsBlank(s[first])) ++first;
+  size_t last = s.size();
+  while (last > first && IsBlank(s[last - 1])) --last;
+  return s.substr(first, last - first);
+}
+
+bool HasBlank(std::string_view s) {
+  for (char c : s) {
+    if (IsBlank(c)) return true;
+  }
+  return false;
 }
 
 bool IsAscii(std::string_view s) {
@@ -88,12 +98,20 @@ bool IsAscii(std::string_view s) {
   return any < 0x80;
 }
 
-// The digit's value, or -1.
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = Lower(c);
-  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
+// The value of each hex digit, -1 for any other character.
+constexpr struct HexDigits {
+  int8_t value[256];
+  constexpr HexDigits() : value() {
+    for (int c = 0; c < 256; ++c) {
+      value[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
+                 : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
+                 : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
+                                        : int8_t{-1};
+    }
+  }
+} kHexDigits;
+
+int HexDigit(char c) { return kHexDigits.value[static_cast<unsigned char>(c)]; }
 
 // UTF-16 little-endian bytes as UTF-8; false at an unpaired surrogate.
 bool Utf8OfUtf16Le(std::string_view bytes, std::string* out) {
@@ -179,25 +197,39 @@ struct Scratch {
 
 // --- Lines ---------------------------------------------------------------------------------
 
-// Reads a quoted text with \\ and \" escapes from the start of s, into out
-// when given; on success s is left after the closing quote.
-bool ReadQuoted(std::string_view* s, std::string* out) {
+// Reads a quoted text with \\ and \" escapes from the start of s: content
+// is what lies between the quotes, escapes and all, and escaped whether
+// there are any; on success s is left after the closing quote.
+bool ReadQuoted(std::string_view* s, std::string_view* content, bool* escaped) {
   if (s->empty() || s->front() != '"') return false;
-  const char* p = s->data() + 1;
+  *escaped = false;
+  const char* const begin = s->data() + 1;
   const char* const end = s->data() + s->size();
-  for (; p < end; ++p) {
-    char c = *p;
-    if (c == '"') {
+  for (const char* p = begin; p < end; ++p) {
+    if (*p == '"') {
+      *content = std::string_view(begin, static_cast<size_t>(p - begin));
       s->remove_prefix(static_cast<size_t>(p + 1 - s->data()));
       return true;
     }
-    if (c == '\\') {
+    if (*p == '\\') {
       if (++p == end || (*p != '\\' && *p != '"')) return false;
-      c = *p;
+      *escaped = true;
     }
-    if (out) out->push_back(c);
   }
   return false;
+}
+
+// What a quoted text read by ReadQuoted stands for.
+void Unescape(std::string_view content, bool escaped, std::string* out) {
+  if (!escaped) {
+    out->assign(content);
+    return;
+  }
+  out->clear();
+  for (size_t i = 0; i < content.size(); ++i) {
+    if (content[i] == '\\') ++i;
+    out->push_back(content[i]);
+  }
 }
 
 bool ReadHexNumber(std::string_view s, uint32_t* value, size_t maxDigits) {
@@ -231,9 +263,13 @@ bool ReadHexBytes(std::string_view s, std::vector<uint8_t>* out) {
 // The data after '=' of a value, into item when given.
 bool ReadData(std::string_view s, RegistryItem* item, Scratch* scratch) {
   if (!s.empty() && s.front() == '"') {
-    std::string& text = scratch->unescaped;
-    text.clear();
-    if (!ReadQuoted(&s, &text) || !s.empty()) return false;
+    std::string_view text;
+    bool escaped = false;
+    if (!ReadQuoted(&s, &text, &escaped) || !s.empty()) return false;
+    if (escaped) {
+      Unescape(text, true, &scratch->unescaped);
+      text = scratch->unescaped;
+    }
     const bool ascii = IsAscii(text);
     std::u16string& wide = scratch->wide;
     wide.clear();
@@ -288,22 +324,27 @@ bool ReadValue(std::string_view rest, RegistryItem* item, Scratch* scratch) {
   if (rest.front() == '@') {
     if (item) item->name.assign(1, '@');  // not = "@": GCC 12 at -O3 wrongly warns (-Wrestrict) on that
     rest.remove_prefix(1);
-  } else if (!ReadQuoted(&rest, item ? &item->name : nullptr)) {
-    return false;
+  } else {
+    std::string_view name;
+    bool escaped = false;
+    if (!ReadQuoted(&rest, &name, &escaped)) return false;
+    if (item) Unescape(name, escaped, &item->name);
   }
   rest = Trimmed(rest);
   if (rest.empty() || rest.front() != '=') return false;
   rest = Trimmed(rest.substr(1));
-  // Spaces matter inside a quoted text; elsewhere they are read past.
-  if ((rest.empty() || rest.front() != '"') && rest.find_first_of(" \t") != std::string_view::npos) {
-    std::string& compact = scratch->compact;
-    compact.clear();
-    for (char c : rest) {
-      if (!IsBlank(c)) compact.push_back(c);
-    }
-    rest = compact;
+  if (ReadData(rest, item, scratch)) return true;
+  // Spaces matter inside a quoted text; elsewhere they are read past. (Data
+  // with a blank in it never reads, so the data is read without its blanks
+  // only when it does not read as it is.)
+  if ((!rest.empty() && rest.front() == '"') || !HasBlank(rest)) return false;
+  std::string& compact = scratch->compact;
+  compact.clear();
+  for (char c : rest) {
+    if (!IsBlank(c)) compact.push_back(c);
   }
-  return ReadData(rest, item, scratch);
+  if (item) item->data.clear();
+  return ReadData(compact, item, scratch);
 }
 
 enum class LineKind { kBlank, kComment, kKey, kValue };
