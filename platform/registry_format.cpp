@@ -12,6 +12,7 @@
 // short.
 #include "platform/registry_format.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -116,35 +117,51 @@ int HexDigit(char c) { return kHexDigits.value[static_cast<unsigned char>(c)]; }
 // UTF-16 little-endian bytes as UTF-8; false at an unpaired surrogate.
 bool Utf8OfUtf16Le(std::string_view bytes, std::string* out) {
   const size_t units = bytes.size() / 2;
-  out->reserve(out->size() + units);
+  const auto unit = [&](size_t k) {
+    return static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * k]) | static_cast<uint8_t>(bytes[2 * k + 1]) << 8);
+  };
+  // At most three bytes a unit, one for ASCII.
+  size_t most = units;
+  for (size_t i = 0; i < units; ++i) most += unit(i) < 0x80 ? 0 : 2;
+  const size_t start = out->size();
+  out->resize(start + most);
+  char* to = out->data() + start;
   std::u16string run;
+  std::string runUtf8;
   for (size_t i = 0; i < units;) {
-    const auto unit = [&](size_t k) {
-      return static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * k]) | static_cast<uint8_t>(bytes[2 * k + 1]) << 8);
-    };
     if (unit(i) < 0x80) {
-      out->push_back(static_cast<char>(unit(i++)));
+      *to++ = static_cast<char>(unit(i++));
       continue;
     }
     // Anything else a run at a time (a surrogate pair stays within one).
     run.clear();
     for (; i < units && unit(i) >= 0x80; ++i) run.push_back(unit(i));
-    if (!Utf8FromUtf16(run.data(), run.size(), out)) return false;
+    runUtf8.clear();
+    if (!Utf8FromUtf16(run.data(), run.size(), &runUtf8)) return false;
+    to = std::copy(runUtf8.begin(), runUtf8.end(), to);
   }
+  out->resize(static_cast<size_t>(to - out->data()));
   return true;
 }
 
 // UTF-8 as UTF-16 little-endian bytes, each line end a CR LF; false when it
 // is not well-formed.
 bool Utf16LeOfUtf8WithCrLf(std::string_view text, std::string* out) {
-  out->reserve(out->size() + 2 * text.size() + text.size() / 16);
+  // At most one unit a byte, and a CR for each line end.
+  const size_t most = 2 * (text.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
+  const size_t start = out->size();
+  out->resize(start + most);
+  char* to = out->data() + start;
   std::u16string run;
   for (size_t i = 0; i < text.size();) {
     const char c = text[i];
     if (static_cast<unsigned char>(c) < 0x80) {
-      if (c == '\n') out->append("\r\0", 2);
-      out->push_back(c);
-      out->push_back('\0');
+      if (c == '\n') {
+        *to++ = '\r';
+        *to++ = '\0';
+      }
+      *to++ = c;
+      *to++ = '\0';
       ++i;
       continue;
     }
@@ -154,11 +171,12 @@ bool Utf16LeOfUtf8WithCrLf(std::string_view text, std::string* out) {
     run.clear();
     if (!Utf16FromUtf8(text.substr(i, end - i), &run)) return false;
     for (char16_t u : run) {
-      out->push_back(static_cast<char>(u & 0xFF));
-      out->push_back(static_cast<char>(u >> 8));
+      *to++ = static_cast<char>(u & 0xFF);
+      *to++ = static_cast<char>(u >> 8);
     }
     i = end;
   }
+  out->resize(static_cast<size_t>(to - out->data()));
   return true;
 }
 
