@@ -70,8 +70,16 @@ bool SameText(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether text begins with prefix, a word of lowercase letters and signs,
+// the letters in either case.
 bool StartsWithText(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    const char c = prefix[i];
+    // Only 'A' to 'Z' and 'a' to 'z' give a lowercase letter with the case bit set.
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(text[i] | 0x20) : text[i]) != c) return false;
+  }
+  return true;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -122,7 +130,7 @@ bool Utf8OfUtf16Le(std::string_view bytes, std::string* out) {
   };
   // At most three bytes a unit, one for ASCII.
   size_t most = units;
-  for (size_t i = 0; i < units; ++i) most += unit(i) < 0x80 ? 0 : 2;
+  for (size_t i = 0; i < units; ++i) most += unit(i) < 0x80 ? size_t{0} : size_t{2};
   const size_t start = out->size();
   out->resize(start + most);
   char* to = out->data() + start;
