@@ -1,8 +1,10 @@
 // Arbitrary bytes as the registry's store: whatever parses writes back into
-// text that parses to the same keys and values, and a value set in it reads
-// back exactly.
+// text that parses to the same keys and values, a value set in it reads
+// back exactly, and setting a value to what it holds already changes
+// nothing, not a byte of the text.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "platform/registry_store.h"
@@ -16,12 +18,12 @@ void Check(bool ok) {
 bool SameValues(const RegistryDocument& a, const RegistryDocument& b) {
   if (a.sections.size() != b.sections.size()) return false;
   for (size_t s = 0; s < a.sections.size(); ++s) {
-    const auto& x = a.sections[s];
-    const auto& y = b.sections[s];
-    if (x.path != y.path || x.items.size() != y.items.size()) return false;
-    for (size_t i = 0; i < x.items.size(); ++i) {
-      const RegistryItem& p = x.items[i];
-      const RegistryItem& q = y.items[i];
+    const RegistrySection& x = a.sections[s];
+    const RegistrySection& y = b.sections[s];
+    if (x.path != y.path || RegistryItems(x).size() != RegistryItems(y).size()) return false;
+    for (size_t i = 0; i < RegistryItems(x).size(); ++i) {
+      const RegistryItem& p = RegistryItems(x)[i];
+      const RegistryItem& q = RegistryItems(y)[i];
       if (p.isValue != q.isValue || p.name != q.name || p.type != q.type || p.data != q.data) return false;
     }
   }
@@ -34,22 +36,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::optional<RegistryDocument> document = ParseRegistry(text);
   if (!document) return 0;
-  std::optional<RegistryDocument> again = ParseRegistry(FormatRegistry(*document));
+  const std::string written = FormatRegistry(*document);
+  std::optional<RegistryDocument> again = ParseRegistry(written);
   Check(again.has_value() && SameValues(*document, *again));
   Check(again->utf16 == document->utf16);  // written in the encoding it was read in
+
+  // A value set to what it holds (the first of the key where a value set
+  // under the last key's path goes, its name in other case) leaves the
+  // document and its text as they were.
+  if (!document->sections.empty()) {
+    const std::string path = document->sections.back().path;
+    for (const RegistrySection& s : document->sections) {
+      if (!SameRegistryName(s.path, path)) continue;
+      for (const RegistryItem& item : RegistryItems(s)) {
+        if (!item.isValue) continue;
+        std::string name = item.name;
+        for (char& c : name) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        const RegistryItem kept = item;
+        Check(!SetRegistryItem(&*document, path, name, kept.type, kept.data));
+        Check(FormatRegistry(*document) == written);
+        break;
+      }
+      break;
+    }
+  }
 
   // A value set under the first key read back from the written text.
   const std::string path = document->sections.empty() ? "HKEY_CURRENT_USER\\K" : document->sections[0].path;
   const std::vector<uint8_t> value(data, data + std::min<size_t>(size, 9));
   const uint32_t type = size % 2 ? 1 : 3;
-  SetRegistryItem(&*document, path, "Fuzzed", type, value);
+  if (!SetRegistryItem(&*document, path, "Fuzzed", type, value)) {
+    Check(FormatRegistry(*document) == written);  // it held that value already
+  }
   again = ParseRegistry(FormatRegistry(*document));
   Check(again.has_value());
   bool found = false;
   for (const RegistrySection& s : again->sections) {
-    if (s.path != path) continue;
-    for (const RegistryItem& item : s.items) {
-      if (item.isValue && item.name == "Fuzzed" && item.type == type && item.data == value) found = true;
+    if (!SameRegistryName(s.path, path)) continue;
+    for (const RegistryItem& item : RegistryItems(s)) {
+      if (item.isValue && SameRegistryName(item.name, "Fuzzed")) {
+        found = item.type == type && item.data == value;
+        break;
+      }
     }
     break;
   }

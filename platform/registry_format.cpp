@@ -1,17 +1,62 @@
 // The registry export format: parsing a file's text into sections and
 // values, writing it back, and setting a value in it.
 //
-// Sections: text helpers; parsing; formatting; files cut short; the format.
+// A file may hold many keys of other programs, so reading one must cost
+// little more than going over its bytes once: every line is checked where it
+// lies in the text, with nothing allocated for it, and a section's values
+// are read into items only when asked for. Checking and reading go through
+// the same functions (ReadLine and what it calls), reading when given an
+// item to fill, so that what is checked and what is read cannot differ.
+//
+// Sections: text helpers; lines; sections; formatting; the format; files cut
+// short.
 #include "platform/registry_format.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/registry.h"
 #include "platform/utf.h"
 
+// The parts of a section only the format touches.
+struct RegistrySectionAccess {
+  static RegistrySection Read(std::string path, std::string line, std::shared_ptr<const std::string> source,
+                              size_t begin) {
+    RegistrySection section;
+    section.path = std::move(path);
+    section.line = std::move(line);
+    section.source_ = std::move(source);
+    section.begin_ = begin;
+    section.end_ = begin;
+    return section;
+  }
+  static RegistrySection Added(std::string path) {
+    RegistrySection section;
+    section.path = std::move(path);
+    section.items_.emplace();
+    section.changed_ = true;
+    return section;
+  }
+  static void SetEnd(RegistrySection* section, size_t end) { section->end_ = end; }
+  static const std::vector<RegistryItem>& Items(const RegistrySection& section);
+  static std::vector<RegistryItem>& Change(RegistrySection* section) {
+    Items(*section);
+    section->changed_ = true;
+    return *section->items_;
+  }
+  // The text of the section's lines as read, while none has changed.
+  static std::optional<std::string_view> Unchanged(const RegistrySection& section) {
+    if (section.changed_ || !section.source_) return std::nullopt;
+    return std::string_view(*section.source_).substr(section.begin_, section.end_ - section.begin_);
+  }
+};
+
 namespace {
 
 constexpr std::string_view kVersionLine = "Windows Registry Editor Version 5.00";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16Mark = "\xFF\xFE";
 
 // --- Text helpers ----------------------------------------------------------------------
 
@@ -20,50 +65,197 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
+    if (a[i] != b[i] && Lower(a[i]) != Lower(b[i])) return false;
   }
   return true;
 }
 
+// Whether text begins with prefix, a word of lowercase letters and signs,
+// the letters in either case.
 bool StartsWithText(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
-}
-
-std::vector<uint8_t> BytesOfUtf16(const std::u16string& s) {
-  std::vector<uint8_t> bytes;
-  for (char16_t c : s) {
-    bytes.push_back(static_cast<uint8_t>(c & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(c >> 8));
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    const char c = prefix[i];
+    // Only 'A' to 'Z' and 'a' to 'z' give a lowercase letter with the case bit set.
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(text[i] | 0x20) : text[i]) != c) return false;
   }
-  return bytes;
+  return true;
 }
 
-// --- Parsing -------------------------------------------------------------------------
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Reads a quoted text with \\ and \" escapes from the start of s; on success
-// s is left after the closing quote.
-bool ReadQuoted(std::string_view* s, std::string* out) {
+// Without the blanks around it. (A loop of its own: the library's
+// find_first_not_of looks each character up in the set of two.)
+std::string_view Trimmed(std::string_view s) {
+  size_t first = 0;
+  while (first < s.size() && IsBlank(s[first])) ++first;
+  size_t last = s.size();
+  while (last > first && IsBlank(s[last - 1])) --last;
+  return s.substr(first, last - first);
+}
+
+bool HasBlank(std::string_view s) {
+  for (char c : s) {
+    if (IsBlank(c)) return true;
+  }
+  return false;
+}
+
+bool IsAscii(std::string_view s) {
+  unsigned char any = 0;
+  for (char c : s) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
+// The value of each hex digit, -1 for any other character.
+constexpr struct HexDigits {
+  int8_t value[256];
+  constexpr HexDigits() : value() {
+    for (int c = 0; c < 256; ++c) {
+      value[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
+                 : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
+                 : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
+                                        : int8_t{-1};
+    }
+  }
+} kHexDigits;
+
+int HexDigit(char c) { return kHexDigits.value[static_cast<unsigned char>(c)]; }
+
+// UTF-16 little-endian bytes as UTF-8; false at an unpaired surrogate.
+bool Utf8OfUtf16Le(std::string_view bytes, std::string* out) {
+  const size_t units = bytes.size() / 2;
+  const auto unit = [&](size_t k) {
+    return static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * k]) | static_cast<uint8_t>(bytes[2 * k + 1]) << 8);
+  };
+  // At most three bytes a unit, one for ASCII.
+  size_t most = units;
+  for (size_t i = 0; i < units; ++i) most += unit(i) < 0x80 ? size_t{0} : size_t{2};
+  const size_t start = out->size();
+  out->resize(start + most);
+  char* to = out->data() + start;
+  std::u16string run;
+  std::string runUtf8;
+  for (size_t i = 0; i < units;) {
+    if (unit(i) < 0x80) {
+      *to++ = static_cast<char>(unit(i++));
+      continue;
+    }
+    // Anything else a run at a time (a surrogate pair stays within one).
+    run.clear();
+    for (; i < units && unit(i) >= 0x80; ++i) run.push_back(unit(i));
+    runUtf8.clear();
+    if (!Utf8FromUtf16(run.data(), run.size(), &runUtf8)) return false;
+    to = std::copy(runUtf8.begin(), runUtf8.end(), to);
+  }
+  out->resize(static_cast<size_t>(to - out->data()));
+  return true;
+}
+
+// UTF-8 as UTF-16 little-endian bytes, each line end a CR LF; false when it
+// is not well-formed.
+bool Utf16LeOfUtf8WithCrLf(std::string_view text, std::string* out) {
+  // At most one unit a byte, and a CR for each line end.
+  const size_t most = 2 * (text.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
+  const size_t start = out->size();
+  out->resize(start + most);
+  char* to = out->data() + start;
+  std::u16string run;
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) < 0x80) {
+      if (c == '\n') {
+        *to++ = '\r';
+        *to++ = '\0';
+      }
+      *to++ = c;
+      *to++ = '\0';
+      ++i;
+      continue;
+    }
+    // Anything else a run at a time: a well-formed sequence has no ASCII byte in it.
+    size_t end = i;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80) ++end;
+    run.clear();
+    if (!Utf16FromUtf8(text.substr(i, end - i), &run)) return false;
+    for (char16_t u : run) {
+      *to++ = static_cast<char>(u & 0xFF);
+      *to++ = static_cast<char>(u >> 8);
+    }
+    i = end;
+  }
+  out->resize(static_cast<size_t>(to - out->data()));
+  return true;
+}
+
+// Drops one CR before each line end (and at the very end), and ends the last
+// line: every line of the result ends in one '\n', and the text is what the
+// document writes back for those lines.
+void EndEveryLine(std::string* text) {
+  char* d = text->data();
+  const size_t n = text->size();
+  bool endLast = n > 0 && d[n - 1] != '\n';
+  if (std::memchr(d, '\r', n)) {
+    size_t to = 0;
+    for (size_t from = 0; from < n;) {
+      const auto* lf = static_cast<const char*>(std::memchr(d + from, '\n', n - from));
+      const size_t end = lf ? static_cast<size_t>(lf - d) : n;
+      size_t length = end - from;
+      if (length > 0 && d[end - 1] == '\r') --length;
+      std::memmove(d + to, d + from, length);
+      to += length;
+      if (lf) d[to++] = '\n';
+      from = end + 1;
+    }
+    text->resize(to);
+  }
+  if (endLast) text->push_back('\n');
+}
+
+// Buffers the lines of one reading share, so that checking a line allocates
+// nothing once they have grown.
+struct Scratch {
+  std::string joined;     // a value continued over lines, the lines joined
+  std::string compact;    // a number or list with blanks inside it, without them
+  std::string unescaped;  // a quoted text
+  std::u16string wide;
+};
+
+// --- Lines ---------------------------------------------------------------------------------
+
+// Reads a quoted text with \\ and \" escapes from the start of s: content
+// is what lies between the quotes, escapes and all, and escaped whether
+// there are any; on success s is left after the closing quote.
+bool ReadQuoted(std::string_view* s, std::string_view* content, bool* escaped) {
   if (s->empty() || s->front() != '"') return false;
-  for (size_t i = 1; i < s->size(); ++i) {
-    const char c = (*s)[i];
-    if (c == '"') {
-      s->remove_prefix(i + 1);
+  *escaped = false;
+  const char* const begin = s->data() + 1;
+  const char* const end = s->data() + s->size();
+  for (const char* p = begin; p < end; ++p) {
+    if (*p == '"') {
+      *content = std::string_view(begin, static_cast<size_t>(p - begin));
+      s->remove_prefix(static_cast<size_t>(p + 1 - s->data()));
       return true;
     }
-    if (c == '\\') {
-      if (++i >= s->size() || ((*s)[i] != '\\' && (*s)[i] != '"')) return false;
-      out->push_back((*s)[i]);
-    } else {
-      out->push_back(c);
+    if (*p == '\\') {
+      if (++p == end || (*p != '\\' && *p != '"')) return false;
+      *escaped = true;
     }
   }
   return false;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = Lower(c);
-  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+// What a quoted text read by ReadQuoted stands for.
+void Unescape(std::string_view content, bool escaped, std::string* out) {
+  if (!escaped) {
+    out->assign(content);
+    return;
+  }
+  out->clear();
+  for (size_t i = 0; i < content.size(); ++i) {
+    if (content[i] == '\\') ++i;
+    out->push_back(content[i]);
+  }
 }
 
 bool ReadHexNumber(std::string_view s, uint32_t* value, size_t maxDigits) {
@@ -78,64 +270,170 @@ bool ReadHexNumber(std::string_view s, uint32_t* value, size_t maxDigits) {
   return true;
 }
 
-// "aa,bb,cc" with spaces and the continuation backslashes already removed.
+// "aa,bb,cc" with blanks and the continuation backslashes already removed;
+// the bytes into out when given.
 bool ReadHexBytes(std::string_view s, std::vector<uint8_t>* out) {
   if (s.empty()) return true;
-  size_t start = 0;
-  for (;;) {
-    const size_t comma = s.find(',', start);
-    const std::string_view item = s.substr(start, comma == std::string_view::npos ? s.npos : comma - start);
-    uint32_t byte = 0;
-    if (item.size() != 2 || !ReadHexNumber(item, &byte, 2)) return false;
-    out->push_back(static_cast<uint8_t>(byte));
-    if (comma == std::string_view::npos) return true;
-    start = comma + 1;
+  if (out) out->reserve((s.size() + 1) / 3);
+  for (size_t i = 0;; i += 3) {
+    if (s.size() - i < 2) return false;
+    const int high = HexDigit(s[i]);
+    const int low = HexDigit(s[i + 1]);
+    if (high < 0 || low < 0) return false;
+    if (out) out->push_back(static_cast<uint8_t>(high << 4 | low));
+    if (i + 2 == s.size()) return true;
+    if (s[i + 2] != ',') return false;
   }
 }
 
-// The data after '=' of a value.
-bool ReadData(std::string_view s, RegistryItem* item) {
+// The data after '=' of a value, into item when given.
+bool ReadData(std::string_view s, RegistryItem* item, Scratch* scratch) {
   if (!s.empty() && s.front() == '"') {
-    std::string text;
-    if (!ReadQuoted(&s, &text) || !s.empty()) return false;
-    std::u16string wide;
-    if (!Utf16FromUtf8(text, &wide)) return false;
-    wide.push_back(0);
+    std::string_view text;
+    bool escaped = false;
+    if (!ReadQuoted(&s, &text, &escaped) || !s.empty()) return false;
+    if (escaped) {
+      Unescape(text, true, &scratch->unescaped);
+      text = scratch->unescaped;
+    }
+    const bool ascii = IsAscii(text);
+    std::u16string& wide = scratch->wide;
+    wide.clear();
+    if (!ascii && !Utf16FromUtf8(text, &wide)) return false;
+    if (!item) return true;
     item->type = kRegistryString;
-    item->data = BytesOfUtf16(wide);
+    if (ascii) {
+      item->data.assign(2 * text.size() + 2, 0);
+      for (size_t i = 0; i < text.size(); ++i) item->data[2 * i] = static_cast<uint8_t>(text[i]);
+    } else {
+      item->data.clear();
+      item->data.reserve(2 * wide.size() + 2);
+      for (char16_t c : wide) {
+        item->data.push_back(static_cast<uint8_t>(c & 0xFF));
+        item->data.push_back(static_cast<uint8_t>(c >> 8));
+      }
+      item->data.insert(item->data.end(), {0, 0});
+    }
     return true;
   }
   if (StartsWithText(s, "dword:")) {
     uint32_t v = 0;
     // Always all eight digits: fewer is a number cut off, not a smaller one.
     if (s.size() != 6 + 8 || !ReadHexNumber(s.substr(6), &v, 8)) return false;
-    item->type = kRegistryNumber;
-    item->data = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                  static_cast<uint8_t>(v >> 24)};
+    if (item) {
+      item->type = kRegistryNumber;
+      item->data = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                    static_cast<uint8_t>(v >> 24)};
+    }
     return true;
   }
   if (StartsWithText(s, "hex:")) {
-    item->type = kRegistryBinary;
-    return ReadHexBytes(s.substr(4), &item->data);
+    if (item) item->type = kRegistryBinary;
+    return ReadHexBytes(s.substr(4), item ? &item->data : nullptr);
   }
   if (StartsWithText(s, "hex(")) {
     const size_t close = s.find("):");
-    if (close == std::string_view::npos || !ReadHexNumber(s.substr(4, close - 4), &item->type, 8)) return false;
-    return ReadHexBytes(s.substr(close + 2), &item->data);
+    uint32_t type = 0;
+    if (close == std::string_view::npos || !ReadHexNumber(s.substr(4, close - 4), &type, 8)) return false;
+    if (item) item->type = type;
+    return ReadHexBytes(s.substr(close + 2), item ? &item->data : nullptr);
   }
   return false;
 }
 
-bool IsBlankOrComment(std::string_view line) {
-  const size_t first = line.find_first_not_of(" \t");
-  return first == std::string_view::npos || line[first] == ';';
+// A value's lines joined, without the blanks around them: its name, '=',
+// its data.
+bool ReadValue(std::string_view rest, RegistryItem* item, Scratch* scratch) {
+  // A line of nothing but a '\' before a blank one joins into nothing: no
+  // name, so no value.
+  if (rest.empty()) return false;
+  if (rest.front() == '@') {
+    if (item) item->name.assign(1, '@');  // not = "@": GCC 12 at -O3 wrongly warns (-Wrestrict) on that
+    rest.remove_prefix(1);
+  } else {
+    std::string_view name;
+    bool escaped = false;
+    if (!ReadQuoted(&rest, &name, &escaped)) return false;
+    if (item) Unescape(name, escaped, &item->name);
+  }
+  rest = Trimmed(rest);
+  if (rest.empty() || rest.front() != '=') return false;
+  rest = Trimmed(rest.substr(1));
+  if (ReadData(rest, item, scratch)) return true;
+  // Spaces matter inside a quoted text; elsewhere they are read past. (Data
+  // with a blank in it never reads, so the data is read without its blanks
+  // only when it does not read as it is.)
+  if ((!rest.empty() && rest.front() == '"') || !HasBlank(rest)) return false;
+  std::string& compact = scratch->compact;
+  compact.clear();
+  for (char c : rest) {
+    if (!IsBlank(c)) compact.push_back(c);
+  }
+  if (item) item->data.clear();
+  return ReadData(compact, item, scratch);
 }
 
-std::string_view Trimmed(std::string_view s) {
-  const size_t first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const size_t last = s.find_last_not_of(" \t");
-  return s.substr(first, last - first + 1);
+enum class LineKind { kBlank, kComment, kKey, kValue };
+
+struct Line {
+  LineKind kind = LineKind::kBlank;
+  std::string_view text;     // as read, without its line end; a value with the lines it continues over
+  std::string_view trimmed;  // without the blanks around it (for a continued value, its first line's)
+  size_t next = 0;           // where the line after it starts
+};
+
+// Reads the line at `at` of a text whose every line ends in '\n': false when
+// it is not in the format. A value is read into item when given.
+bool ReadLine(std::string_view text, size_t at, Line* line, RegistryItem* item, Scratch* scratch) {
+  const char* const base = text.data();
+  const char* const begin = base + at;
+  const auto* end = static_cast<const char*>(std::memchr(begin, '\n', text.size() - at));
+  if (!end) end = base + text.size();  // not reached: every line ends
+  const char* first = begin;
+  while (first < end && IsBlank(*first)) ++first;
+  const char* last = end;
+  while (last > first && IsBlank(last[-1])) --last;
+  line->text = std::string_view(begin, static_cast<size_t>(end - begin));
+  line->trimmed = std::string_view(first, static_cast<size_t>(last - first));
+  line->next = static_cast<size_t>(end - base) + 1;
+  if (first == last) {
+    line->kind = LineKind::kBlank;
+  } else if (*first == ';') {
+    line->kind = LineKind::kComment;
+  } else if (*first == '[' && last[-1] == ']' && last - first >= 2) {
+    line->kind = LineKind::kKey;
+    return first[1] != '-';  // a key to delete: not something a store holds
+  } else {
+    line->kind = LineKind::kValue;
+  }
+  if (line->kind != LineKind::kValue) {
+    if (item) {
+      item->isValue = false;
+      item->text = line->text;
+    }
+    return true;
+  }
+  // A value, its hex list perhaps continued over lines ending in '\'.
+  std::string_view joined = line->trimmed;
+  if (joined.back() == '\\' && line->next < text.size()) {
+    std::string& lines = scratch->joined;
+    lines.assign(joined);
+    while (!lines.empty() && lines.back() == '\\' && line->next < text.size()) {
+      lines.pop_back();
+      const char* const from = base + line->next;
+      const auto* to = static_cast<const char*>(std::memchr(from, '\n', text.size() - line->next));
+      if (!to) to = base + text.size();
+      lines += Trimmed(std::string_view(from, static_cast<size_t>(to - from)));
+      line->next = static_cast<size_t>(to - base) + 1;
+    }
+    joined = lines;
+    line->text = text.substr(at, line->next - 1 - at);
+  }
+  if (item) {
+    item->isValue = true;
+    item->text = line->text;
+  }
+  return ReadValue(joined, item, scratch);
 }
 
 // --- Formatting -------------------------------------------------------------------------
@@ -198,119 +496,128 @@ std::string ValueText(std::string_view name, uint32_t type, const std::vector<ui
 
 }  // namespace
 
+// --- Sections ---------------------------------------------------------------------------------
+
+const std::vector<RegistryItem>& RegistrySectionAccess::Items(const RegistrySection& section) {
+  if (section.items_) return *section.items_;
+  section.items_.emplace();
+  if (!section.source_) return *section.items_;
+  // The lines were checked when the document was read; they read the same now.
+  const std::string_view text = std::string_view(*section.source_).substr(0, section.end_);
+  Scratch scratch;
+  Line line;
+  for (size_t at = section.begin_; at < text.size(); at = line.next) {
+    RegistryItem item;
+    if (!ReadLine(text, at, &line, &item, &scratch)) break;
+    section.items_->push_back(std::move(item));
+  }
+  return *section.items_;
+}
+
+const std::vector<RegistryItem>& RegistryItems(const RegistrySection& section) {
+  return RegistrySectionAccess::Items(section);
+}
+
+std::vector<RegistryItem>& ChangeRegistryItems(RegistrySection* section) {
+  return RegistrySectionAccess::Change(section);
+}
+
 // --- The format -----------------------------------------------------------------------------
 
 std::optional<RegistryDocument> ParseRegistry(std::string_view text) {
-  if (text.substr(0, 2) == "\xFF\xFE") {
+  RegistryDocument document;
+  std::string lines;
+  if (text.substr(0, 2) == kUtf16Mark) {
     // UTF-16 little-endian: read as its UTF-8.
     if (text.size() % 2 != 0) return std::nullopt;
-    std::u16string wide;
-    for (size_t i = 2; i < text.size(); i += 2) {
-      wide.push_back(static_cast<char16_t>(static_cast<uint8_t>(text[i]) | static_cast<uint8_t>(text[i + 1]) << 8));
-    }
-    std::string utf8;
-    if (!Utf8FromUtf16(wide.data(), wide.size(), &utf8) || utf8.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
-    std::optional<RegistryDocument> document = ParseRegistry(utf8);
-    if (document) document->utf16 = true;
-    return document;
+    if (!Utf8OfUtf16Le(text.substr(2), &lines) || lines.substr(0, 3) == kUtf8Mark) return std::nullopt;
+    document.utf16 = true;
+  } else {
+    if (text.substr(0, 3) == kUtf8Mark) text.remove_prefix(3);
+    lines.assign(text);
   }
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::vector<std::string_view> lines;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
+  EndEveryLine(&lines);
+  const auto source = std::make_shared<const std::string>(std::move(lines));
+  const std::string_view all = *source;
+
+  size_t at = 0;
+  for (;; at = all.find('\n', at) + 1) {
+    if (at == all.size()) return document;  // an empty file: no keys yet
+    const std::string_view first = Trimmed(all.substr(at, all.find('\n', at) - at));
+    if (first.empty()) continue;
+    if (first != kVersionLine) return std::nullopt;
+    at = all.find('\n', at) + 1;
+    break;
   }
-  RegistryDocument document;
-  size_t i = 0;
-  while (i < lines.size() && Trimmed(lines[i]).empty()) ++i;
-  if (i == lines.size()) return document;  // an empty file: no keys yet
-  if (Trimmed(lines[i]) != kVersionLine) return std::nullopt;
-  for (++i; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    const std::string_view trimmed = Trimmed(line);
-    if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
-      if (trimmed[1] == '-') return std::nullopt;  // a key to delete: not something a store holds
-      document.sections.push_back({std::string(trimmed.substr(1, trimmed.size() - 2)), std::string(line), {}});
-      continue;
+  Scratch scratch;
+  Line line;
+  for (; at < all.size(); at = line.next) {
+    if (!ReadLine(all, at, &line, nullptr, &scratch)) return std::nullopt;
+    switch (line.kind) {
+      case LineKind::kKey:
+        if (!document.sections.empty()) RegistrySectionAccess::SetEnd(&document.sections.back(), at);
+        document.sections.push_back(RegistrySectionAccess::Read(
+            std::string(line.trimmed.substr(1, line.trimmed.size() - 2)), std::string(line.text), source, line.next));
+        break;
+      case LineKind::kBlank:
+      case LineKind::kComment:
+        if (document.sections.empty()) document.preamble.emplace_back(line.text);
+        break;
+      case LineKind::kValue:
+        if (document.sections.empty()) return std::nullopt;
+        break;
     }
-    if (IsBlankOrComment(line)) {
-      RegistryItem raw;
-      raw.text = line;
-      if (document.sections.empty()) {
-        document.preamble.emplace_back(line);
-      } else {
-        document.sections.back().items.push_back(std::move(raw));
-      }
-      continue;
-    }
-    if (document.sections.empty()) return std::nullopt;
-    // A value, its hex list perhaps continued over lines ending in '\'.
-    RegistryItem item;
-    item.isValue = true;
-    item.text = line;
-    std::string joined(trimmed);
-    while (!joined.empty() && joined.back() == '\\' && i + 1 < lines.size()) {
-      joined.pop_back();
-      joined += Trimmed(lines[++i]);
-      item.text += '\n';
-      item.text += lines[i];
-    }
-    std::string_view rest = joined;
-    // A line of nothing but a '\' before a blank one joins into nothing: no
-    // name, so no value.
-    if (rest.empty()) return std::nullopt;
-    if (rest.front() == '@') {
-      item.name.assign(1, '@');  // not = "@": GCC 12 at -O3 wrongly warns (-Wrestrict) on that
-      rest.remove_prefix(1);
-    } else if (!ReadQuoted(&rest, &item.name)) {
-      return std::nullopt;
-    }
-    rest = Trimmed(rest);
-    if (rest.empty() || rest.front() != '=') return std::nullopt;
-    rest = Trimmed(rest.substr(1));
-    std::string data;
-    for (char c : rest) {
-      if (c != ' ' && c != '\t') data.push_back(c);
-    }
-    // Spaces matter inside a quoted text.
-    if (!ReadData(!rest.empty() && rest.front() == '"' ? rest : std::string_view(data), &item)) return std::nullopt;
-    document.sections.back().items.push_back(std::move(item));
   }
+  if (!document.sections.empty()) RegistrySectionAccess::SetEnd(&document.sections.back(), all.size());
   return document;
 }
 
 std::string FormatRegistry(const RegistryDocument& document) {
-  std::string out(kVersionLine);
-  out += '\n';
-  for (const std::string& line : document.preamble) out += line + '\n';
+  size_t size = kVersionLine.size() + 1;
+  for (const std::string& line : document.preamble) size += line.size() + 1;
   for (const RegistrySection& section : document.sections) {
-    out += section.line.empty() ? '[' + section.path + ']' : section.line;
+    size += section.line.size() + section.path.size() + 3;
+    if (const std::optional<std::string_view> body = RegistrySectionAccess::Unchanged(section)) {
+      size += body->size();
+    } else {
+      for (const RegistryItem& item : RegistryItems(section)) size += item.text.size() + 1;
+    }
+  }
+  std::string out;
+  out.reserve(size);
+  out += kVersionLine;
+  out += '\n';
+  for (const std::string& line : document.preamble) {
+    out += line;
     out += '\n';
-    for (const RegistryItem& item : section.items) out += item.text + '\n';
+  }
+  for (const RegistrySection& section : document.sections) {
+    if (section.line.empty()) {
+      out += '[';
+      out += section.path;
+      out += ']';
+    } else {
+      out += section.line;
+    }
+    out += '\n';
+    if (const std::optional<std::string_view> body = RegistrySectionAccess::Unchanged(section)) {
+      out += *body;  // every line of it ends in '\n'
+    } else {
+      for (const RegistryItem& item : RegistryItems(section)) {
+        out += item.text;
+        out += '\n';
+      }
+    }
   }
   if (!document.utf16) return out;
   // As the registry editor writes it: a byte-order mark, UTF-16
   // little-endian, CRLF line ends.
-  std::u16string wide;
-  std::string crlf;
-  for (char c : out) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  if (!Utf16FromUtf8(crlf, &wide)) return out;  // every line came from valid text: not reached
-  std::string bytes = "\xFF\xFE";
-  for (char16_t c : wide) {
-    bytes.push_back(static_cast<char>(c & 0xFF));
-    bytes.push_back(static_cast<char>(c >> 8));
-  }
+  std::string bytes(kUtf16Mark);
+  if (!Utf16LeOfUtf8WithCrLf(out, &bytes)) return out;  // a name set that is not UTF-8
   return bytes;
 }
 
-void SetRegistryItem(RegistryDocument* document, std::string_view path, std::string_view name, uint32_t type,
+bool SetRegistryItem(RegistryDocument* document, std::string_view path, std::string_view name, uint32_t type,
                      const std::vector<uint8_t>& data) {
   RegistrySection* section = nullptr;
   for (RegistrySection& s : document->sections) {
@@ -319,20 +626,33 @@ void SetRegistryItem(RegistryDocument* document, std::string_view path, std::str
       break;
     }
   }
-  if (!section) {
+  if (section) {
+    const std::vector<RegistryItem>& items = RegistryItems(*section);
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (!items[i].isValue || !SameText(items[i].name, name)) continue;
+      if (items[i].type == type && items[i].data == data) return false;  // stored so already
+      RegistryItem& existing = ChangeRegistryItems(section)[i];
+      existing.name = name;
+      existing.type = type;
+      existing.data = data;
+      existing.text = ValueText(name, type, data);
+      return true;
+    }
+  } else {
     // A new key, after a blank line as the format has them.
-    const bool blankBefore = document->sections.empty()
-                                 ? !document->preamble.empty() && Trimmed(document->preamble.back()).empty()
-                                 : !document->sections.back().items.empty() &&
-                                       Trimmed(document->sections.back().items.back().text).empty();
+    const bool blankBefore =
+        document->sections.empty()
+            ? !document->preamble.empty() && Trimmed(document->preamble.back()).empty()
+            : !RegistryItems(document->sections.back()).empty() &&
+                  Trimmed(RegistryItems(document->sections.back()).back().text).empty();
     if (!blankBefore) {
       if (document->sections.empty()) {
         document->preamble.emplace_back();
       } else {
-        document->sections.back().items.emplace_back();
+        ChangeRegistryItems(&document->sections.back()).emplace_back();
       }
     }
-    document->sections.push_back({std::string(path), {}, {}});
+    document->sections.push_back(RegistrySectionAccess::Added(std::string(path)));
     section = &document->sections.back();
   }
   RegistryItem item;
@@ -341,32 +661,31 @@ void SetRegistryItem(RegistryDocument* document, std::string_view path, std::str
   item.type = type;
   item.data = data;
   item.text = ValueText(name, type, data);
-  for (RegistryItem& existing : section->items) {
-    if (existing.isValue && SameText(existing.name, name)) {
-      existing = std::move(item);
-      return;
-    }
-  }
+  std::vector<RegistryItem>& items = ChangeRegistryItems(section);
   // After the key's last value, before the blank lines that end it.
-  auto at = section->items.end();
-  while (at != section->items.begin() && !(at - 1)->isValue) --at;
-  if (at == section->items.begin()) {
-    while (at != section->items.end() && !at->isValue && !Trimmed(at->text).empty()) ++at;
+  auto at = items.end();
+  while (at != items.begin() && !(at - 1)->isValue) --at;
+  if (at == items.begin()) {
+    while (at != items.end() && !at->isValue && !Trimmed(at->text).empty()) ++at;
   }
-  section->items.insert(at, std::move(item));
+  items.insert(at, std::move(item));
+  return true;
 }
 
 // --- Files cut short ----------------------------------------------------------------------
 
-// When the text ends inside a line that the rest of that line could still
-// make a value, a key or the version line (no line end after it, and what
-// comes before it reads), the length of the part before that line; nothing
-// otherwise. A program saving the file in place leaves such a text while it
-// writes.
-std::optional<size_t> WholePartOfCutFile(std::string_view text) {
-  if (text.empty() || text.back() == '\n') return std::nullopt;
+namespace {
+
+// Where the line a UTF-8 text is cut inside starts (with the lines before it
+// that it continues), when that line could still become a value, a key or
+// the version line; nothing otherwise. charCut: the text's last character
+// is cut in two (a UTF-16 text), so the text has not ended with its last
+// line end, and a line of nothing but blanks so far may still become
+// anything.
+std::optional<size_t> CutLineStart(std::string_view text, bool charCut) {
+  if (!charCut && (text.empty() || text.back() == '\n')) return std::nullopt;
   std::string_view body = text;
-  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+  if (body.substr(0, 3) == kUtf8Mark) body.remove_prefix(3);
   if (body.find('\n') == std::string_view::npos) {
     // Only the start of the version line.
     if (body.size() < kVersionLine.size() && kVersionLine.substr(0, body.size()) == body) return 0;
@@ -385,9 +704,51 @@ std::optional<size_t> WholePartOfCutFile(std::string_view text) {
     start = from;
   }
   const std::string_view last = Trimmed(text.substr(start));
-  if (last.empty() || (last.front() != '"' && last.front() != '@' && last.front() != '[')) return std::nullopt;
-  if (!ParseRegistry(text.substr(0, start))) return std::nullopt;
+  if (last.empty() ? !charCut : last.front() != '"' && last.front() != '@' && last.front() != '[') {
+    return std::nullopt;
+  }
   return start;
+}
+
+// How many UTF-16 units the UTF-8 text is.
+size_t Utf16Length(std::string_view text) {
+  size_t units = 0;
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b & 0xC0) != 0x80) ++units;
+    if ((b & 0xF8) == 0xF0) ++units;  // a surrogate pair
+  }
+  return units;
+}
+
+}  // namespace
+
+std::optional<size_t> WholePartOfCutFile(std::string_view text) {
+  if (text.substr(0, 2) != kUtf16Mark) {
+    const std::optional<size_t> start = CutLineStart(text, false);
+    if (!start || !ParseRegistry(text.substr(0, *start))) return std::nullopt;
+    return start;
+  }
+  // UTF-16: the whole characters read as UTF-8, then the length of the whole
+  // part counted back in bytes.
+  size_t whole = text.size() - text.size() % 2;
+  bool charCut = whole != text.size();
+  if (whole >= 4) {
+    const auto lastUnit = static_cast<char16_t>(static_cast<uint8_t>(text[whole - 2]) |
+                                                static_cast<uint8_t>(text[whole - 1]) << 8);
+    if (lastUnit >= 0xD800 && lastUnit < 0xDC00) {
+      whole -= 2;  // the first half of a pair
+      charCut = true;
+    }
+  }
+  std::string utf8;
+  if (!Utf8OfUtf16Le(text.substr(2, whole - 2), &utf8)) return std::nullopt;
+  const std::optional<size_t> start = CutLineStart(utf8, charCut);
+  if (!start) return std::nullopt;
+  if (*start == 0) return 0;
+  const size_t bytes = kUtf16Mark.size() + 2 * Utf16Length(std::string_view(utf8).substr(0, *start));
+  if (!ParseRegistry(text.substr(0, bytes))) return std::nullopt;
+  return bytes;
 }
 
 bool SameRegistryName(std::string_view a, std::string_view b) { return SameText(a, b); }

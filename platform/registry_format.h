@@ -20,6 +20,7 @@
 // eight of its digits.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,10 +35,25 @@ struct RegistryItem {
   std::string text;  // as read (a value continued over lines keeps all of them), without the last line end
 };
 
-struct RegistrySection {
+// A key and the lines after it. A file holds the keys of other programs as
+// well, many of them: a section read from a file keeps the text of its lines
+// and reads them into items only when they are asked for (RegistryItems), and
+// is written back by copying that text while nothing in it has been set.
+class RegistrySection {
+ public:
   std::string path;  // between the brackets, as read
   std::string line;  // the key's line as read (blanks and all); empty for a key added
-  std::vector<RegistryItem> items;
+
+ private:
+  friend struct RegistrySectionAccess;
+  // The document's text (UTF-8, each line ended by one '\n') and where the
+  // section's lines lie in it; no text for a key added.
+  std::shared_ptr<const std::string> source_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  // The lines as items, once read; once changed, the section is written from them.
+  mutable std::optional<std::vector<RegistryItem>> items_;
+  bool changed_ = false;
 };
 
 struct RegistryDocument {
@@ -46,23 +62,35 @@ struct RegistryDocument {
   std::vector<RegistrySection> sections;
 };
 
-// Parses a file's text; nothing when it is not in the format.
+// Parses a file's text; nothing when it is not in the format. Every line is
+// checked; the values of a section are read into items when first asked for.
 std::optional<RegistryDocument> ParseRegistry(std::string_view text);
+
+// The lines of a section after its key line, read from the text on the first
+// call (which is why a document must not be read from two threads at once).
+const std::vector<RegistryItem>& RegistryItems(const RegistrySection& section);
+
+// The lines of a section to change: the section is then written from them.
+std::vector<RegistryItem>& ChangeRegistryItems(RegistrySection* section);
 
 // The text of a document: the version line, then everything as read, values
 // set since written anew.
 std::string FormatRegistry(const RegistryDocument& document);
 
 // Sets a value in a document, adding the section and the value when they
-// are missing.
-void SetRegistryItem(RegistryDocument* document, std::string_view path, std::string_view name, uint32_t type,
+// are missing; whether the document changed. A value already stored with
+// that type and those bytes (whatever the spelling of its line or the case
+// of its name) is left as it is, and so is the text the document writes.
+bool SetRegistryItem(RegistryDocument* document, std::string_view path, std::string_view name, uint32_t type,
                      const std::vector<uint8_t>& data);
 
 // When the text ends inside a line that the rest of that line could still
 // make a value, a key or the version line (no line end after it, and what
 // comes before it reads), the length of the part before that line; nothing
 // otherwise. A program saving the file in place leaves such a text while it
-// writes.
+// writes. A UTF-16 text is cut inside a line also when it ends inside a
+// character (an odd length, or the first half of a surrogate pair); the
+// length is in bytes of the text given.
 std::optional<size_t> WholePartOfCutFile(std::string_view text);
 
 // Whether two key paths or value names are the same, case aside.

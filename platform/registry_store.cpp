@@ -358,10 +358,11 @@ bool HoldsAll(const RegistryDocument& document, const std::vector<PendingValue>&
     for (const RegistrySection& section : document.sections) {
       if (!SameRegistryName(section.path, v.section)) continue;
       // The first of a name is the one read and the one set.
-      const auto item = std::find_if(section.items.begin(), section.items.end(), [&](const RegistryItem& i) {
+      const std::vector<RegistryItem>& items = RegistryItems(section);
+      const auto item = std::find_if(items.begin(), items.end(), [&](const RegistryItem& i) {
         return i.isValue && SameRegistryName(i.name, v.name);
       });
-      if (item != section.items.end()) held = item->type == v.type && item->data == v.data;
+      if (item != items.end()) held = item->type == v.type && item->data == v.data;
       break;
     }
     if (!held) return false;
@@ -434,13 +435,16 @@ bool Commit(const std::vector<PendingValue>& values, bool quiet) {
       fail({});  // told already, as the file was read
       break;
     }
-    for (const PendingValue& v : values) SetRegistryItem(&store.document, v.section, v.name, v.type, v.data);
-    std::string after = FormatRegistry(store.document);
-    if (store.read.exists && after == store.read.text) {
+    bool changed = false;
+    for (const PendingValue& v : values) {
+      changed = SetRegistryItem(&store.document, v.section, v.name, v.type, v.data) || changed;
+    }
+    if (store.read.exists && !changed) {
       // The values are stored as they are: nothing to write.
       ok = true;
       break;
     }
+    std::string after = FormatRegistry(store.document);
     const std::string target = WriteTarget(path);
     const bool exists = stat(target.c_str(), &st) == 0;
     const std::string temporary = target + ".tmp-" + std::to_string(getpid());
@@ -578,7 +582,7 @@ RegistryKey OpenKey(std::u16string_view path, bool create) {
   for (const RegistrySection& s : store.document.sections) {
     if (SameRegistryName(s.path, section)) {
       found = true;
-      for (const RegistryItem& item : s.items) {
+      for (const RegistryItem& item : RegistryItems(s)) {
         if (item.isValue) key->values.push_back(item);
       }
     } else if (s.path.size() > section.size() && s.path[section.size()] == '\\' &&

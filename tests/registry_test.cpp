@@ -631,4 +631,34 @@ TEST(RegistryFormat, DefaultPathFollowsXdgConfigHome) {
   }
 }
 
+// A UTF-16 file another program is saving in place may end inside a line,
+// or inside a character: it is not kept aside as unreadable, nor replaced.
+TEST_F(RegistryStore, AUtf16FileCutInsideALineIsNeitherKeptAsideNorReplaced) {
+  std::string head = "\xFF\xFE";
+  for (char c : std::string("Windows Registry Editor Version 5.00\r\n\r\n"
+                            "[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\r\n\"Other\"=\"kept\"\r\n"
+                            "\"FontAsciiBase\"=dword:0000")) {
+    head.push_back(c);
+    head.push_back('\0');
+  }
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"between characters", head},
+      {"inside a character", head + "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(c.text);
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    EXPECT_TRUE(Get(kProgramKey, u"Other", &type, &data)) << "the lines before the cut are read";
+    EXPECT_FALSE(Get(kProgramKey, u"FontAsciiBase", &type, &data));
+    EXPECT_FALSE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(9))) << "reported as not stored";
+    EXPECT_EQ(ReadFile(), c.text) << "left for the program writing it";
+    EXPECT_FALSE(std::filesystem::exists(path + ".unreadable"));
+  }
+}
+
 }  // namespace

@@ -155,7 +155,7 @@ std::optional<Values> ReadValues(const std::string& path) {
   Values values;
   for (const RegistrySection& section : document->sections) {
     if (!SameRegistryName(section.path, kSection)) continue;
-    for (const RegistryItem& item : section.items) {
+    for (const RegistryItem& item : RegistryItems(section)) {
       if (item.isValue && !SameRegistryName(item.name, "Program Path")) {
         values[Lower(item.name)] = Value{item.name, item.type, item.data};
       }
