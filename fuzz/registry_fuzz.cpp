@@ -1,12 +1,16 @@
 // Arbitrary bytes as the registry's store: whatever parses writes back into
 // text that parses to the same keys and values, a value set in it reads
 // back exactly, and setting a value to what it holds already changes
-// nothing, not a byte of the text.
+// nothing, not a byte of the text. Read as the store reads it (the keys'
+// lines checked only when read), whatever the full check reads is read the
+// same, and any text so read writes back as it was read, a value set in a
+// key whose lines read reading back.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "platform/registry.h"
 #include "platform/registry_store.h"
 
 namespace {
@@ -30,15 +34,59 @@ bool SameValues(const RegistryDocument& a, const RegistryDocument& b) {
   return true;
 }
 
+// Read as the store reads it.
+void CheckKeysWhenRead(std::string_view text, const std::optional<RegistryDocument>& checked) {
+  std::optional<RegistryDocument> lazy = ParseRegistry(text, RegistryCheck::kKeysWhenRead);
+  if (checked) {
+    Check(lazy.has_value());
+    for (const RegistrySection& s : lazy->sections) Check(RegistrySectionReads(s));
+    Check(SameValues(*lazy, *checked));
+    Check(FormatRegistry(*lazy) == FormatRegistry(*checked));
+  }
+  if (!lazy) return;
+  const std::string written = FormatRegistry(*lazy);
+  std::optional<RegistryDocument> again = ParseRegistry(written, RegistryCheck::kKeysWhenRead);
+  Check(again.has_value() && FormatRegistry(*again) == written);
+  // A value set in the first key whose lines all read.
+  for (const RegistrySection& s : lazy->sections) {
+    bool reads = true;
+    for (const RegistrySection& t : lazy->sections) {
+      if (SameRegistryName(t.path, s.path)) reads = reads && RegistrySectionReads(t);
+    }
+    if (!reads) continue;
+    const std::string path = s.path;
+    const std::vector<uint8_t> value = {1, 2, 3, 4};
+    SetRegistryItem(&*lazy, path, "Fuzzed", kRegistryNumber, value);
+    again = ParseRegistry(FormatRegistry(*lazy), RegistryCheck::kKeysWhenRead);
+    Check(again.has_value() && again->sections.size() == lazy->sections.size());
+    bool found = false;
+    for (const RegistrySection& t : again->sections) {
+      if (!SameRegistryName(t.path, path)) continue;
+      Check(RegistrySectionReads(t));
+      for (const RegistryItem& item : RegistryItems(t)) {
+        if (item.isValue && SameRegistryName(item.name, "Fuzzed")) {
+          found = item.type == kRegistryNumber && item.data == value;
+          break;
+        }
+      }
+      break;
+    }
+    Check(found);
+    break;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::optional<RegistryDocument> document = ParseRegistry(text);
+  CheckKeysWhenRead(text, document);
   if (!document) return 0;
   const std::string written = FormatRegistry(*document);
   std::optional<RegistryDocument> again = ParseRegistry(written);
   Check(again.has_value() && SameValues(*document, *again));
+  Check(FormatRegistry(*again) == written);  // written again, the same file
   Check(again->utf16 == document->utf16);  // written in the encoding it was read in
 
   // A value set to what it holds (the first of the key where a value set

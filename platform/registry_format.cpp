@@ -39,6 +39,7 @@ struct RegistrySectionAccess {
     return section;
   }
   static void SetEnd(RegistrySection* section, size_t end) { section->end_ = end; }
+  static bool Broken(const RegistrySection& section) { return section.broken_; }
   static const std::vector<RegistryItem>& Items(const RegistrySection& section);
   static std::vector<RegistryItem>& Change(RegistrySection* section) {
     Items(*section);
@@ -93,6 +94,14 @@ std::string_view Trimmed(std::string_view s) {
   while (last > first && IsBlank(s[last - 1])) --last;
   return s.substr(first, last - first);
 }
+
+// A line without the CR of a CR LF line end.
+std::string_view WithoutCr(std::string_view line) {
+  return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+}
+
+// Whether a line as read (its CR kept) holds nothing but blanks.
+bool BlankLine(std::string_view line) { return Trimmed(WithoutCr(line)).empty(); }
 
 bool HasBlank(std::string_view s) {
   for (char c : s) {
@@ -152,11 +161,10 @@ bool Utf8OfUtf16Le(std::string_view bytes, std::string* out) {
   return true;
 }
 
-// UTF-8 as UTF-16 little-endian bytes, each line end a CR LF; false when it
-// is not well-formed.
-bool Utf16LeOfUtf8WithCrLf(std::string_view text, std::string* out) {
-  // At most one unit a byte, and a CR for each line end.
-  const size_t most = 2 * (text.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
+// UTF-8 as UTF-16 little-endian bytes; false when it is not well-formed.
+bool Utf16LeOfUtf8(std::string_view text, std::string* out) {
+  // At most one unit a byte.
+  const size_t most = 2 * text.size();
   const size_t start = out->size();
   out->resize(start + most);
   char* to = out->data() + start;
@@ -164,10 +172,6 @@ bool Utf16LeOfUtf8WithCrLf(std::string_view text, std::string* out) {
   for (size_t i = 0; i < text.size();) {
     const char c = text[i];
     if (static_cast<unsigned char>(c) < 0x80) {
-      if (c == '\n') {
-        *to++ = '\r';
-        *to++ = '\0';
-      }
       *to++ = c;
       *to++ = '\0';
       ++i;
@@ -188,28 +192,10 @@ bool Utf16LeOfUtf8WithCrLf(std::string_view text, std::string* out) {
   return true;
 }
 
-// Drops one CR before each line end (and at the very end), and ends the last
-// line: every line of the result ends in one '\n', and the text is what the
-// document writes back for those lines.
-void EndEveryLine(std::string* text) {
-  char* d = text->data();
-  const size_t n = text->size();
-  bool endLast = n > 0 && d[n - 1] != '\n';
-  if (std::memchr(d, '\r', n)) {
-    size_t to = 0;
-    for (size_t from = 0; from < n;) {
-      const auto* lf = static_cast<const char*>(std::memchr(d + from, '\n', n - from));
-      const size_t end = lf ? static_cast<size_t>(lf - d) : n;
-      size_t length = end - from;
-      if (length > 0 && d[end - 1] == '\r') --length;
-      std::memmove(d + to, d + from, length);
-      to += length;
-      if (lf) d[to++] = '\n';
-      from = end + 1;
-    }
-    text->resize(to);
-  }
-  if (endLast) text->push_back('\n');
+// Ends the last line: every line of the text then ends in '\n' (a CR before
+// it is kept as part of the line).
+void EndLastLine(std::string* text) {
+  if (!text->empty() && text->back() != '\n') text->push_back('\n');
 }
 
 // Buffers the lines of one reading share, so that checking a line allocates
@@ -382,16 +368,20 @@ struct Line {
   size_t next = 0;           // where the line after it starts
 };
 
-// Reads the line at `at` of a text whose every line ends in '\n': false when
-// it is not in the format. A value is read into item when given.
-bool ReadLine(std::string_view text, size_t at, Line* line, RegistryItem* item, Scratch* scratch) {
+// Where the line at `at` of a text whose every line ends in '\n' lies, and
+// its kind as its first and last characters show it.
+void SeeLine(std::string_view text, size_t at, Line* line) {
   const char* const base = text.data();
   const char* const begin = base + at;
   const auto* end = static_cast<const char*>(std::memchr(begin, '\n', text.size() - at));
   if (!end) end = base + text.size();  // not reached: every line ends
+  // The line as read keeps a CR before its LF, so that it is written back as
+  // it was; what it says is without that CR.
+  const char* content = end;
+  if (content > begin && content[-1] == '\r') --content;
   const char* first = begin;
-  while (first < end && IsBlank(*first)) ++first;
-  const char* last = end;
+  while (first < content && IsBlank(*first)) ++first;
+  const char* last = content;
   while (last > first && IsBlank(last[-1])) --last;
   line->text = std::string_view(begin, static_cast<size_t>(end - begin));
   line->trimmed = std::string_view(first, static_cast<size_t>(last - first));
@@ -402,10 +392,44 @@ bool ReadLine(std::string_view text, size_t at, Line* line, RegistryItem* item, 
     line->kind = LineKind::kComment;
   } else if (*first == '[' && last[-1] == ']' && last - first >= 2) {
     line->kind = LineKind::kKey;
-    return first[1] != '-';  // a key to delete: not something a store holds
   } else {
     line->kind = LineKind::kValue;
   }
+}
+
+// The start of the first key line at or after `from` (a line start) of a
+// text whose every line ends in '\n', or the text's size: a '[' with only
+// blanks before it on its line, the line seen as a key.
+size_t NextKeyLine(std::string_view text, size_t from) {
+  const char* const base = text.data();
+  const size_t size = text.size();
+  Line line;
+  while (from < size) {
+    const auto* bracket = static_cast<const char*>(std::memchr(base + from, '[', size - from));
+    if (!bracket) return size;
+    const size_t at = static_cast<size_t>(bracket - base);
+    const auto* before = static_cast<const char*>(memrchr(base + from, '\n', at - from));
+    const size_t start = before ? static_cast<size_t>(before - base) + 1 : from;
+    bool blanks = true;
+    for (const char* c = base + start; c < bracket && blanks; ++c) blanks = IsBlank(*c);
+    if (blanks) {
+      SeeLine(text, start, &line);
+      if (line.kind == LineKind::kKey) return start;
+    }
+    // On from the line after the one the '[' is in.
+    const auto* end = static_cast<const char*>(std::memchr(bracket, '\n', size - at));
+    from = end ? static_cast<size_t>(end - base) + 1 : size;
+  }
+  return size;
+}
+
+// Reads the line at `at` of a text whose every line ends in '\n': false when
+// it is not in the format. A value is read into item when given.
+bool ReadLine(std::string_view text, size_t at, Line* line, RegistryItem* item, Scratch* scratch) {
+  const char* const base = text.data();
+  SeeLine(text, at, line);
+  // A key to delete: not something a store holds.
+  if (line->kind == LineKind::kKey) return line->trimmed[1] != '-';
   if (line->kind != LineKind::kValue) {
     if (item) {
       item->isValue = false;
@@ -423,7 +447,9 @@ bool ReadLine(std::string_view text, size_t at, Line* line, RegistryItem* item, 
       const char* const from = base + line->next;
       const auto* to = static_cast<const char*>(std::memchr(from, '\n', text.size() - line->next));
       if (!to) to = base + text.size();
-      lines += Trimmed(std::string_view(from, static_cast<size_t>(to - from)));
+      const char* content = to;
+      if (content > from && content[-1] == '\r') --content;
+      lines += Trimmed(std::string_view(from, static_cast<size_t>(content - from)));
       line->next = static_cast<size_t>(to - base) + 1;
     }
     joined = lines;
@@ -502,13 +528,17 @@ const std::vector<RegistryItem>& RegistrySectionAccess::Items(const RegistrySect
   if (section.items_) return *section.items_;
   section.items_.emplace();
   if (!section.source_) return *section.items_;
-  // The lines were checked when the document was read; they read the same now.
+  // Lines checked when the document was read read the same now.
   const std::string_view text = std::string_view(*section.source_).substr(0, section.end_);
   Scratch scratch;
   Line line;
   for (size_t at = section.begin_; at < text.size(); at = line.next) {
     RegistryItem item;
-    if (!ReadLine(text, at, &line, &item, &scratch)) break;
+    if (!ReadLine(text, at, &line, &item, &scratch)) {
+      // Only a document read without checking every line has such a line.
+      section.broken_ = true;
+      break;
+    }
     section.items_->push_back(std::move(item));
   }
   return *section.items_;
@@ -518,32 +548,47 @@ const std::vector<RegistryItem>& RegistryItems(const RegistrySection& section) {
   return RegistrySectionAccess::Items(section);
 }
 
+bool RegistrySectionReads(const RegistrySection& section) {
+  RegistrySectionAccess::Items(section);
+  return !RegistrySectionAccess::Broken(section);
+}
+
 std::vector<RegistryItem>& ChangeRegistryItems(RegistrySection* section) {
   return RegistrySectionAccess::Change(section);
 }
 
 // --- The format -----------------------------------------------------------------------------
 
-std::optional<RegistryDocument> ParseRegistry(std::string_view text) {
+std::optional<RegistryDocument> ParseRegistry(std::string_view text, RegistryCheck check) {
+  return ParseRegistry(std::string(text), check);
+}
+
+std::optional<RegistryDocument> ParseRegistry(std::string&& text, RegistryCheck check) {
   RegistryDocument document;
   std::string lines;
-  if (text.substr(0, 2) == kUtf16Mark) {
+  if (std::string_view(text).substr(0, 2) == kUtf16Mark) {
     // UTF-16 little-endian: read as its UTF-8.
     if (text.size() % 2 != 0) return std::nullopt;
-    if (!Utf8OfUtf16Le(text.substr(2), &lines) || lines.substr(0, 3) == kUtf8Mark) return std::nullopt;
+    if (!Utf8OfUtf16Le(std::string_view(text).substr(2), &lines) || lines.substr(0, 3) == kUtf8Mark) {
+      return std::nullopt;
+    }
     document.utf16 = true;
+    document.crlf = true;
   } else {
-    if (text.substr(0, 3) == kUtf8Mark) text.remove_prefix(3);
-    lines.assign(text);
+    if (std::string_view(text).substr(0, 3) == kUtf8Mark) text.erase(0, 3);
+    // The text itself: a large file is not copied.
+    lines = std::move(text);
+    const size_t firstEnd = lines.find('\n');
+    document.crlf = firstEnd != std::string::npos && firstEnd > 0 && lines[firstEnd - 1] == '\r';
   }
-  EndEveryLine(&lines);
+  EndLastLine(&lines);
   const auto source = std::make_shared<const std::string>(std::move(lines));
   const std::string_view all = *source;
 
   size_t at = 0;
   for (;; at = all.find('\n', at) + 1) {
     if (at == all.size()) return document;  // an empty file: no keys yet
-    const std::string_view first = Trimmed(all.substr(at, all.find('\n', at) - at));
+    const std::string_view first = Trimmed(WithoutCr(all.substr(at, all.find('\n', at) - at)));
     if (first.empty()) continue;
     if (first != kVersionLine) return std::nullopt;
     at = all.find('\n', at) + 1;
@@ -552,7 +597,16 @@ std::optional<RegistryDocument> ParseRegistry(std::string_view text) {
   Scratch scratch;
   Line line;
   for (; at < all.size(); at = line.next) {
-    if (!ReadLine(all, at, &line, nullptr, &scratch)) return std::nullopt;
+    if (check == RegistryCheck::kEveryLine) {
+      if (!ReadLine(all, at, &line, nullptr, &scratch)) return std::nullopt;
+    } else {
+      // Only where the keys are: a line of a value continued over lines
+      // never looks like one. Past the first key, the lines in between are
+      // not looked at.
+      if (!document.sections.empty()) at = NextKeyLine(all, at);
+      if (at == all.size()) break;
+      SeeLine(all, at, &line);
+    }
     switch (line.kind) {
       case LineKind::kKey:
         if (!document.sections.empty()) RegistrySectionAccess::SetEnd(&document.sections.back(), at);
@@ -573,10 +627,13 @@ std::optional<RegistryDocument> ParseRegistry(std::string_view text) {
 }
 
 std::string FormatRegistry(const RegistryDocument& document) {
-  size_t size = kVersionLine.size() + 1;
+  // The lines the document makes end as the file's did; the lines read
+  // keep their own CR.
+  const std::string_view cr = document.crlf ? "\r" : "";
+  size_t size = kVersionLine.size() + 2;
   for (const std::string& line : document.preamble) size += line.size() + 1;
   for (const RegistrySection& section : document.sections) {
-    size += section.line.size() + section.path.size() + 3;
+    size += section.line.size() + section.path.size() + 4;
     if (const std::optional<std::string_view> body = RegistrySectionAccess::Unchanged(section)) {
       size += body->size();
     } else {
@@ -586,6 +643,7 @@ std::string FormatRegistry(const RegistryDocument& document) {
   std::string out;
   out.reserve(size);
   out += kVersionLine;
+  out += cr;
   out += '\n';
   for (const std::string& line : document.preamble) {
     out += line;
@@ -596,6 +654,7 @@ std::string FormatRegistry(const RegistryDocument& document) {
       out += '[';
       out += section.path;
       out += ']';
+      out += cr;
     } else {
       out += section.line;
     }
@@ -611,9 +670,9 @@ std::string FormatRegistry(const RegistryDocument& document) {
   }
   if (!document.utf16) return out;
   // As the registry editor writes it: a byte-order mark, UTF-16
-  // little-endian, CRLF line ends.
+  // little-endian (its lines end in CR LF as they were read, or were set).
   std::string bytes(kUtf16Mark);
-  if (!Utf16LeOfUtf8WithCrLf(out, &bytes)) return out;  // a name set that is not UTF-8
+  if (!Utf16LeOfUtf8(out, &bytes)) return out;  // a name set that is not UTF-8
   return bytes;
 }
 
@@ -636,20 +695,25 @@ bool SetRegistryItem(RegistryDocument* document, std::string_view path, std::str
       existing.type = type;
       existing.data = data;
       existing.text = ValueText(name, type, data);
+      if (document->crlf) existing.text.push_back('\r');
       return true;
     }
   } else {
     // A new key, after a blank line as the format has them.
     const bool blankBefore =
         document->sections.empty()
-            ? !document->preamble.empty() && Trimmed(document->preamble.back()).empty()
+            ? !document->preamble.empty() && BlankLine(document->preamble.back())
             : !RegistryItems(document->sections.back()).empty() &&
-                  Trimmed(RegistryItems(document->sections.back()).back().text).empty();
+                  BlankLine(RegistryItems(document->sections.back()).back().text);
     if (!blankBefore) {
+      // Built by appending: GCC 12 at -O3 wrongly warns (-Wrestrict) on a
+      // string assigned from a choice of two literals.
+      std::string blank;
+      if (document->crlf) blank.push_back('\r');
       if (document->sections.empty()) {
-        document->preamble.emplace_back();
+        document->preamble.push_back(std::move(blank));
       } else {
-        ChangeRegistryItems(&document->sections.back()).emplace_back();
+        ChangeRegistryItems(&document->sections.back()).emplace_back().text = std::move(blank);
       }
     }
     document->sections.push_back(RegistrySectionAccess::Added(std::string(path)));
@@ -661,12 +725,13 @@ bool SetRegistryItem(RegistryDocument* document, std::string_view path, std::str
   item.type = type;
   item.data = data;
   item.text = ValueText(name, type, data);
+  if (document->crlf) item.text.push_back('\r');
   std::vector<RegistryItem>& items = ChangeRegistryItems(section);
   // After the key's last value, before the blank lines that end it.
   auto at = items.end();
   while (at != items.begin() && !(at - 1)->isValue) --at;
   if (at == items.begin()) {
-    while (at != items.end() && !at->isValue && !Trimmed(at->text).empty()) ++at;
+    while (at != items.end() && !at->isValue && !BlankLine(at->text)) ++at;
   }
   items.insert(at, std::move(item));
   return true;

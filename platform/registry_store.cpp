@@ -18,6 +18,7 @@
 #include <cstring>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "platform/registry.h"
 #include "platform/utf.h"
@@ -123,20 +124,20 @@ bool ReadWholeFile(const std::string& path, FileRead* read) {
     errno = EISDIR;
     ok = false;
   }
-  // One read of the size the file has, then to its end: it may have grown.
-  size_t done = 0;
-  if (ok) read->text.resize(read->st.st_size > 0 ? static_cast<size_t>(read->st.st_size) + 1 : 8192);
+  // Room for the size the file has (it may grow meanwhile), filled as it is
+  // read: a large file's memory is touched once, not cleared first.
+  if (ok && read->st.st_size > 0) read->text.reserve(static_cast<size_t>(read->st.st_size) + 1);
+  std::vector<char> buffer(size_t{1} << 16);
   while (ok) {
-    if (done == read->text.size()) read->text.resize(2 * read->text.size());
-    const ssize_t n = ::read(fd, read->text.data() + done, read->text.size() - done);
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
-    done += static_cast<size_t>(n);
+    read->text.append(buffer.data(), static_cast<size_t>(n));
   }
   const int error = errno;
   close(fd);
-  read->text.resize(ok ? done : 0);
+  if (!ok) read->text.clear();
   read->exists = ok;
   errno = error;
   return ok;
@@ -212,16 +213,58 @@ enum class StoreState {
   kNotRead,     // not the format or not readable, and still there: it is not written
 };
 
-// The store as last read: the file's text, its parse and what became of it.
-// A text read again that is the same as the last one is not parsed again.
+// The store as last read: its parse, which version of the file it is, and
+// what became of the file.
 struct Store {
   std::string path;
-  bool parsed = false;  // document is the parse of read.text
+  bool parsed = false;  // document is the file as read (read.st says which version of it)
   StoreState state = StoreState::kWhole;
   FileRead read;
   RegistryDocument document;
 };
 Store gStore;
+
+// The places in the file of the sections of the key at path, in order.
+std::vector<size_t> SectionsOf(const Store& store, std::string_view path) {
+  std::vector<size_t> found;
+  for (size_t i = 0; i < store.document.sections.size(); ++i) {
+    if (SameRegistryName(store.document.sections[i].path, path)) found.push_back(i);
+  }
+  return found;
+}
+
+// Whether there are keys below the key at path.
+bool KeysBelow(const Store& store, std::string_view path) {
+  for (const RegistrySection& section : store.document.sections) {
+    if (section.path.size() > path.size() && section.path[path.size()] == '\\' &&
+        SameRegistryName(std::string_view(section.path).substr(0, path.size()), path)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Moves the store's file aside, as it cannot be read; when that fails, it is
+// left as it is and not written.
+void SetAside(Store& store) {
+  store.document = {};
+  store.read = {};
+  store.parsed = false;
+  std::string aside;
+  if (KeepAside(store.path, &aside)) {
+    Record(kTroubleKeptAside, aside);
+    store.state = StoreState::kKeptAside;
+  } else {
+    Record(kTroubleNotRead, "it could not be moved aside: " + ErrorText(errno));
+    store.state = StoreState::kNotRead;
+  }
+}
+
+// Whether the text ends with a line end, in UTF-8 or in UTF-16 (or is empty).
+bool EndsWithLineEnd(std::string_view text) {
+  if (text.substr(0, 2) == "\xFF\xFE") return text.size() % 2 == 0 && text.ends_with(std::string_view("\n\0", 2));
+  return text.empty() || text.back() == '\n';
+}
 
 // Reads the store's file. A file that ends inside a line is read again for a
 // short while, as another program saving it in place (emptied, then written)
@@ -257,14 +300,21 @@ Store& LoadStore() {
     // settings of the run will not be saved.
     struct stat st;
     if (ReadOnlyFile(WriteTarget(path), &st)) Record(kTroubleReadOnly);
-    if (store.parsed && store.read.exists && read.text == store.read.text) {
-      store.read = std::move(read);  // the same text: its parse stands
-      store.state = StoreState::kWhole;
-      return store;
-    }
     store.parsed = false;
-    if (std::optional<RegistryDocument> parsed = ParseRegistry(read.text)) {
+    std::optional<RegistryDocument> parsed;
+    if (EndsWithLineEnd(read.text)) {
+      // A whole file: the keys are checked as they are read, and the text
+      // goes to the document as it is, not copied.
+      parsed = ParseRegistry(std::move(read.text), RegistryCheck::kKeysWhenRead);
+      if (!parsed) break;
+    } else {
+      // Another program saving the file in place leaves it ending inside a
+      // line while it writes: every line is checked, so that the cut is seen.
+      parsed = ParseRegistry(std::string_view(read.text));
+    }
+    if (parsed) {
       store.document = std::move(*parsed);
+      read.text.clear();
       store.read = std::move(read);
       store.state = StoreState::kWhole;
       store.parsed = true;
@@ -273,7 +323,7 @@ Store& LoadStore() {
     const std::optional<size_t> whole = WholePartOfCutFile(read.text);
     if (!whole) break;
     if (attempt == kTries) {
-      std::optional<RegistryDocument> parsed = ParseRegistry(std::string_view(read.text).substr(0, *whole));
+      parsed = ParseRegistry(std::string_view(read.text).substr(0, *whole));
       store.document = parsed ? std::move(*parsed) : RegistryDocument{};
       store.read = std::move(read);
       store.state = StoreState::kCut;
@@ -281,17 +331,17 @@ Store& LoadStore() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  store.document = {};
-  store.read = {};
-  std::string aside;
-  if (KeepAside(path, &aside)) {
-    Record(kTroubleKeptAside, aside);
-    store.state = StoreState::kKeptAside;
-  } else {
-    Record(kTroubleNotRead, "it could not be moved aside: " + ErrorText(errno));
-    store.state = StoreState::kNotRead;
-  }
+  SetAside(store);
   return store;
+}
+
+// Whether the lines of the key at path (every section of that path) are in
+// the format. Only the keys the program reads or writes are checked.
+bool KeyReads(const Store& store, std::string_view path) {
+  for (const size_t i : SectionsOf(store, path)) {
+    if (!RegistrySectionReads(store.document.sections[i])) return false;
+  }
+  return true;
 }
 
 bool MakeFolders(const std::string& folder) {
@@ -352,15 +402,14 @@ struct PendingValue {
 };
 
 // Whether the document holds every one of the values as it is.
-bool HoldsAll(const RegistryDocument& document, const std::vector<PendingValue>& values) {
+bool HoldsAll(const Store& store, const std::vector<PendingValue>& values) {
   for (const PendingValue& v : values) {
     bool held = false;
-    for (const RegistrySection& section : document.sections) {
-      if (!SameRegistryName(section.path, v.section)) continue;
+    for (const size_t i : SectionsOf(store, v.section)) {
       // The first of a name is the one read and the one set.
-      const std::vector<RegistryItem>& items = RegistryItems(section);
-      const auto item = std::find_if(items.begin(), items.end(), [&](const RegistryItem& i) {
-        return i.isValue && SameRegistryName(i.name, v.name);
+      const std::vector<RegistryItem>& items = RegistryItems(store.document.sections[i]);
+      const auto item = std::find_if(items.begin(), items.end(), [&](const RegistryItem& stored) {
+        return stored.isValue && SameRegistryName(stored.name, v.name);
       });
       if (item != items.end()) held = item->type == v.type && item->data == v.data;
       break;
@@ -407,7 +456,7 @@ bool Commit(const std::vector<PendingValue>& values, bool quiet) {
     if (store.state == StoreState::kNotRead) return fail({});
     // Read again for a while already, and still cut.
     if (store.state == StoreState::kCut) return fail(kCutShort);
-    if (store.state == StoreState::kWhole && HoldsAll(store.document, values)) return true;
+    if (store.state == StoreState::kWhole && HoldsAll(store, values)) return true;
   }
   struct stat st;
   if (ReadOnlyFile(WriteTarget(path), &st)) {
@@ -434,6 +483,15 @@ bool Commit(const std::vector<PendingValue>& values, bool quiet) {
     if (store.state == StoreState::kNotRead) {
       fail({});  // told already, as the file was read
       break;
+    }
+    bool whole = true;
+    for (const PendingValue& v : values) whole = KeyReads(store, v.section) && whole;
+    if (!whole) {
+      SetAside(store);
+      if (store.state == StoreState::kNotRead) {
+        fail({});  // told as it was found
+        break;
+      }
     }
     bool changed = false;
     for (const PendingValue& v : values) {
@@ -480,8 +538,8 @@ bool Commit(const std::vector<PendingValue>& values, bool quiet) {
       fsync(dir);
       close(dir);
     }
-    // What was written is the store now: the next reading need not parse it again.
-    store.read.text = std::move(after);
+    // What was written is the store now: a write that finds the file as
+    // written need not read it again.
     store.read.exists = stat(path.c_str(), &store.read.st) == 0;
     store.parsed = store.read.exists;
     ok = true;
@@ -574,22 +632,19 @@ RegistryKey OpenKey(std::u16string_view path, bool create) {
   if (!Utf8FromUtf16(path.data(), path.size(), &section)) return nullptr;
   RemoveLeftTemporaries();
   // In a batch the store is read at its first open only.
-  const Store& store = gBatch.depth > 0 && gBatch.read ? gStore : LoadStore();
+  Store& store = gBatch.depth > 0 && gBatch.read ? gStore : LoadStore();
   if (gBatch.depth > 0) gBatch.read = true;
+  if (!KeyReads(store, section)) SetAside(store);
   auto* key = new (std::nothrow) PlatformRegistryKey{section, {}, create, {}};
   if (!key) return nullptr;
-  bool found = false;
-  for (const RegistrySection& s : store.document.sections) {
-    if (SameRegistryName(s.path, section)) {
-      found = true;
-      for (const RegistryItem& item : RegistryItems(s)) {
-        if (item.isValue) key->values.push_back(item);
-      }
-    } else if (s.path.size() > section.size() && s.path[section.size()] == '\\' &&
-               SameRegistryName(std::string_view(s.path).substr(0, section.size()), section)) {
-      found = true;  // a key exists while keys below it do
+  const std::vector<size_t> sections = SectionsOf(store, section);
+  for (const size_t i : sections) {
+    for (const RegistryItem& item : RegistryItems(store.document.sections[i])) {
+      if (item.isValue) key->values.push_back(item);
     }
   }
+  // A key exists while keys below it do.
+  bool found = !sections.empty() || KeysBelow(store, section);
   // What this batch wrote to the key is read back as written.
   for (const PendingValue& v : gBatch.values) {
     if (!SameRegistryName(v.section, section)) continue;

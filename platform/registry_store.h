@@ -3,8 +3,10 @@
 // registry export format (platform/registry_format.h), shared by both
 // backends.
 //
-// Reading takes the file's text; it is parsed again only when it differs
-// from the text last parsed, and a batch of reads takes it once. Writing
+// Reading takes the file's text as it is, without copying it: the keys the
+// program opens are checked line by line, other programs' keys are only
+// found and kept as their text was, whatever it holds; a batch of reads
+// takes the file once. Writing
 // goes to the file when a key written to is closed, or for a batch at its
 // end, all its values in one write: nothing is written when the file holds
 // the values already; otherwise, under a lock (waited for a few seconds at

@@ -328,4 +328,72 @@ TEST_F(RegistryBatch, AFileThisUserMayNotOpenIsLeftAlone) {
   EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0600));
 }
 
+// Another program's keys are its own: whatever their lines hold, and however
+// they end, they are written back byte for byte, and they neither stop the
+// reader from reading its keys nor make the file one to keep aside. A key
+// of the reader's own that does not read makes the file unreadable, as
+// always.
+TEST_F(RegistryBatch, AnotherProgramsKeysAreWrittenBackByteForByte) {
+  const std::string own = "[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\n\"Lesson\"=dword:00000005\n";
+  const std::string version = "Windows Registry Editor Version 5.00\n\n";
+  const struct {
+    const char* what;
+    std::string text;
+    bool read;  // the reader's key is read and written; else the file is kept aside
+  } cases[] = {
+      {"a value cut short in another key",
+       version + "[HKEY_CURRENT_USER\\Software\\Other]\n\"A\"=dword:5\n\"B\"=hex:0\n\n" + own, true},
+      {"a line that is no value, and a key to delete",
+       version + "[-HKEY_CURRENT_USER\\Software\\Gone]\n\n[HKEY_CURRENT_USER\\Software\\Other]\nnot a value\n\n" + own,
+       true},
+      {"lines of another key ending in CR LF, and a CR of its own",
+       version + "[HKEY_CURRENT_USER\\Software\\Other]\r\n\"A\"=\"x\"\r\n\"B\"=\"y\"\r\r\n\r\n" + own, true},
+      {"bytes that are not UTF-8 in another key",
+       version + "[HKEY_CURRENT_USER\\Software\\Other]\n\"A\"=\"\xff\xfe\"\n\n" + own, true},
+      {"a file in CR LF with another key's value broken",
+       "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"A\"=dword:5\r\n\r\n"
+       "[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\r\n\"Lesson\"=dword:00000005\r\n",
+       true},
+      {"a value of the reader's own key that does not read",
+       version + "[HKEY_CURRENT_USER\\Software\\Other]\n\"A\"=\"x\"\n\n" + own + "\"FontSize\"=dword:5\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    WriteFile(c.text);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Get(u"Lesson"), c.read ? 5 : -1);
+    EXPECT_TRUE(Set(u"Lesson", 9));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Get(u"Lesson"), 9);
+    if (c.read) {
+      // The one line changed; every other byte as it was.
+      std::string expected = c.text;
+      expected.replace(expected.find("dword:00000005"), 14, "dword:00000009");
+      EXPECT_EQ(ReadFile(), expected);
+      EXPECT_FALSE(std::filesystem::exists(path + ".unreadable"));
+      EXPECT_EQ(Message(), "");
+    } else {
+      EXPECT_EQ(ReadFile(path + ".unreadable"), c.text);
+      EXPECT_NE(Message().find(path + ".unreadable"), std::string::npos);
+    }
+  }
+
+  // The reader's key broken by another program while a batch runs: seen as
+  // the batch writes, and the file kept aside whole.
+  TearDown();
+  SetUp();
+  WriteFile(version + own);
+  Begin();
+  EXPECT_TRUE(Set(u"Lesson", 9));
+  const std::string broken = version + own + "\"FontSize\"=dword:5\n\"After\"=dword:00000001\n";
+  WriteFile(broken);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(End());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadFile(path + ".unreadable"), broken);
+  EXPECT_EQ(Get(u"Lesson"), 9);
+}
+
 }  // namespace

@@ -153,22 +153,23 @@ TEST_F(RegistryStore, KeepsWhatItDoesNotKnowAndChangesOnlyWhatItWrites) {
 
   ASSERT_TRUE(Set(kProgramKey, u"LESSON", kRegistryNumber, Number(9)));
   ASSERT_TRUE(Set(kProgramKey, u"New", kRegistryNumber, Number(1)));
+  // Every line as it was read, CR LF and all; the new one ends as they do.
   EXPECT_EQ(ReadFile(),
-            "Windows Registry Editor Version 5.00\n"
-            "; kept\n"
-            "\n"
-            "[HKEY_CURRENT_USER\\software\\Brantholm]\n"
-            "\"MenuBarOnBottom\"=dword:00000001\n"
-            "\n"
-            "[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\n"
-            "\"LESSON\"=dword:00000009\n"
-            "\"Path\"=hex(2):25,00,\\\n"
-            "  48,00,00,00\n"
-            "@=\"default\"\n"
-            "\"New\"=dword:00000001\n"
-            "\n"
-            "[HKEY_LOCAL_MACHINE\\Other]\n"
-            "\"X\"=\"y\"\n");
+            "Windows Registry Editor Version 5.00\r\n"
+            "; kept\r\n"
+            "\r\n"
+            "[HKEY_CURRENT_USER\\software\\Brantholm]\r\n"
+            "\"MenuBarOnBottom\"=dword:00000001\r\n"
+            "\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\r\n"
+            "\"LESSON\"=dword:00000009\r\n"
+            "\"Path\"=hex(2):25,00,\\\r\n"
+            "  48,00,00,00\r\n"
+            "@=\"default\"\r\n"
+            "\"New\"=dword:00000001\r\n"
+            "\r\n"
+            "[HKEY_LOCAL_MACHINE\\Other]\r\n"
+            "\"X\"=\"y\"\r\n");
 }
 
 TEST_F(RegistryStore, AValueAddedByHandWhileAKeyIsOpenStays) {
@@ -342,6 +343,7 @@ TEST_F(RegistryStore, AFileCutInsideALineIsNeitherTakenAsWholeNorReplaced) {
       {"a list of bytes", head + "\"Bookmarks\"=hex:01,0", true},
       {"a list of bytes over lines", head + "\"Bookmarks\"=hex:01,00,\\\n  02,", true},
       {"a key", head + "\n[HKEY_CURRENT_USER\\Softw", true},
+      {"a value of another program's key", head + "\n[HKEY_CURRENT_USER\\Software\\Other]\n\"A\"=\"som", true},
       {"the version line", "Windows Registry Ed", false},
   };
   for (const auto& c : cases) {
@@ -451,13 +453,12 @@ TEST_F(RegistryStore, AFileEditedByHandWithBlanksIsReadAndKept) {
     EXPECT_TRUE(Get(kProgramKey, u"Lesson", &type, &data));
     EXPECT_EQ(data, Number(5));
     EXPECT_TRUE(Set(kProgramKey, u"New", kRegistryNumber, Number(1)));
-    std::string expected;
-    for (char ch : c.text) {
-      if (ch != '\r') expected += ch;
-    }
-    // The version line is written in its one form; every other line as read.
+    std::string expected = c.text;
+    // The version line is written in its one form; every other line as
+    // read, and the new one ends as the file's first line does.
     if (expected.find("5.00 ") != std::string::npos) expected.erase(expected.find("5.00 ") + 4, 1);
-    EXPECT_EQ(ReadFile(), expected + "\"New\"=dword:00000001\n");
+    const bool crlf = c.text.find("\r\n") != std::string::npos;
+    EXPECT_EQ(ReadFile(), expected + (crlf ? "\"New\"=dword:00000001\r\n" : "\"New\"=dword:00000001\n"));
     EXPECT_FALSE(std::filesystem::exists(path + ".unreadable"));
     std::filesystem::remove(path);
     std::filesystem::remove(path + ".unreadable");
