@@ -431,13 +431,22 @@ bool LaunchToFirstFrame(double* cpuSeconds) {
 }
 
 void Launch(benchmark::State& state, int megabytes) {
-  const std::string& text = SettingsFile(megabytes);
   const std::string store = gFolder + "/config/Brantholm/registry.reg";
   std::filesystem::create_directories(gFolder + "/config/Brantholm");
   std::filesystem::create_directories(gFolder + "/runtime");
   std::filesystem::permissions(gFolder + "/runtime", std::filesystem::perms::owner_all);
   Clock::duration timed{};
   double cpuSeconds = 0;
+  // The file as the program leaves it at its start: it notes its own path
+  // there, which a start after the first finds stored already and does not
+  // write again.
+  WriteFile(store, SettingsFile(megabytes));
+  if (!LaunchToFirstFrame(&cpuSeconds)) {
+    state.SkipWithError("the reader program did not reach its first frame");
+    return;
+  }
+  cpuSeconds = 0;
+  const std::string text = ReadFile(store);
   for (auto _ : state) {
     state.PauseTiming();
     WriteFile(store, text);
