@@ -34,6 +34,21 @@ bool SameValues(const RegistryDocument& a, const RegistryDocument& b) {
   return true;
 }
 
+// Whether the first key of that path reads, and its first value "Fuzzed"
+// has that type and those bytes.
+bool HoldsFuzzed(const RegistryDocument& document, std::string_view path, uint32_t type,
+                 const std::vector<uint8_t>& value) {
+  for (const RegistrySection& s : document.sections) {
+    if (!SameRegistryName(s.path, path)) continue;
+    if (!RegistrySectionReads(s)) return false;
+    for (const RegistryItem& item : RegistryItems(s)) {
+      if (item.isValue && SameRegistryName(item.name, "Fuzzed")) return item.type == type && item.data == value;
+    }
+    return false;
+  }
+  return false;
+}
+
 // Read as the store reads it.
 void CheckKeysWhenRead(std::string_view text, const std::optional<RegistryDocument>& checked) {
   std::optional<RegistryDocument> lazy = ParseRegistry(text, RegistryCheck::kKeysWhenRead);
@@ -59,19 +74,7 @@ void CheckKeysWhenRead(std::string_view text, const std::optional<RegistryDocume
     SetRegistryItem(&*lazy, path, "Fuzzed", kRegistryNumber, value);
     again = ParseRegistry(FormatRegistry(*lazy), RegistryCheck::kKeysWhenRead);
     Check(again.has_value() && again->sections.size() == lazy->sections.size());
-    bool found = false;
-    for (const RegistrySection& t : again->sections) {
-      if (!SameRegistryName(t.path, path)) continue;
-      Check(RegistrySectionReads(t));
-      for (const RegistryItem& item : RegistryItems(t)) {
-        if (item.isValue && SameRegistryName(item.name, "Fuzzed")) {
-          found = item.type == kRegistryNumber && item.data == value;
-          break;
-        }
-      }
-      break;
-    }
-    Check(found);
+    Check(HoldsFuzzed(*again, path, kRegistryNumber, value));
     break;
   }
 }
@@ -117,18 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(FormatRegistry(*document) == written);  // it held that value already
   }
   again = ParseRegistry(FormatRegistry(*document));
-  Check(again.has_value());
-  bool found = false;
-  for (const RegistrySection& s : again->sections) {
-    if (!SameRegistryName(s.path, path)) continue;
-    for (const RegistryItem& item : RegistryItems(s)) {
-      if (item.isValue && SameRegistryName(item.name, "Fuzzed")) {
-        found = item.type == type && item.data == value;
-        break;
-      }
-    }
-    break;
-  }
-  Check(found);
+  Check(again.has_value() && HoldsFuzzed(*again, path, type, value));
   return 0;
 }

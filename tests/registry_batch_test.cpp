@@ -3,9 +3,7 @@
 // holding the lock, and files that cannot be read, kept aside or written.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,7 +19,7 @@
 
 #include "platform/registry.h"
 #include "platform/registry_store.h"
-#include "tests/small_file_system.h"
+#include "tests/settings_file_conditions.h"
 
 namespace {
 
@@ -160,22 +158,8 @@ TEST_F(RegistryBatch, ReadsComeFromOneReadingAndTheWritesGoInOne) {
 TEST_F(RegistryBatch, AWriteWaitsForAnotherProgramsLockOnlySoLong) {
   const std::string text = std::string(kHead) + "\"Lesson\"=dword:00000005\n";
   WriteFile(text);
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    const int fd = open((path + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
-    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
-    const char c = 'x';
-    if (write(ready[1], &c, 1) != 1) _exit(1);
-    pause();
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  close(ready[0]);
-  close(ready[1]);
+  LockHolder holder;
+  ASSERT_TRUE(holder.Hold(path + ".lock"));
 
   for (const bool quiet : {true, false}) {
     SCOPED_TRACE(quiet ? "quiet" : "the user's settings");
@@ -193,8 +177,7 @@ TEST_F(RegistryBatch, AWriteWaitsForAnotherProgramsLockOnlySoLong) {
           << message;
     }
   }
-  kill(holder, SIGKILL);
-  ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
+  holder.Release();
   EXPECT_TRUE(Set(u"Lesson", 9)) << "the lock let go of, the write goes through";
   EXPECT_EQ(Get(u"Lesson"), 9);
 }

@@ -2,15 +2,10 @@
 // not be read or its settings could not be saved: at start for what it
 // found as it read the file, at exit for a save that failed; once each, and
 // the file is never lost.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-
 #include <memory>
 
 #include "tests/reader_fixture.h"
-#include "tests/small_file_system.h"
+#include "tests/settings_file_conditions.h"
 
 namespace {
 
@@ -21,10 +16,7 @@ constexpr char kSettings[] =
 class SettingsTroubles : public ReaderTest {
  protected:
   void TearDown() override {
-    if (holder_ > 0) {
-      kill(holder_, SIGKILL);
-      waitpid(holder_, nullptr, 0);
-    }
+    holder_.Release();
     system_.reset();
     ReaderTest::TearDown();
   }
@@ -46,28 +38,8 @@ class SettingsTroubles : public ReaderTest {
     return boxes;
   }
 
-  // Another program takes the store's lock and keeps it.
-  void HoldTheLock(const std::string& lockFile) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    holder_ = fork();
-    ASSERT_GE(holder_, 0);
-    if (holder_ == 0) {
-      const int fd = open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
-      if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
-      const char c = 'x';
-      if (write(ready[1], &c, 1) != 1) _exit(1);
-      pause();
-      _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    close(ready[0]);
-    close(ready[1]);
-  }
-
   std::unique_ptr<SmallFileSystem> system_;
-  pid_t holder_ = 0;
+  LockHolder holder_;
   size_t seen_ = 0;
 };
 
@@ -121,7 +93,9 @@ TEST_F(SettingsTroubles, AreToldInAMessageBoxOnce) {
     }
     std::ofstream(file, std::ios::binary) << original;
     if (c.setup == kReadOnlyFile) std::filesystem::permissions(path, std::filesystem::perms(0444));
-    if (c.setup == kLocked) HoldTheLock(path + ".lock");
+    if (c.setup == kLocked) {
+      ASSERT_TRUE(holder_.Hold(path + ".lock"));
+    }
     if (c.setup == kFullDisk) system_->Fill();
     if (c.setup == kReadOnlyFolder) {
       ASSERT_TRUE(system_->MakeReadOnly()) << system_->why();

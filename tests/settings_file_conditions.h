@@ -1,9 +1,15 @@
 #pragma once
-// A small file system of its own for a test's folder: one that fills up, or
-// one made read-only, as a real disk does. Mounting needs root (with the
-// right to mount); where that is refused, the test says so and skips.
+// What a settings file meets on a real machine, for the tests of the store:
+// a small file system of its own that fills up or is made read-only, as a
+// real disk does (mounting needs root with the right to mount; where that is
+// refused, the test says so and skips), and another program holding the
+// store's lock.
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,4 +58,41 @@ class SmallFileSystem {
  private:
   std::string folder_;
   std::string why_;
+};
+
+// Another process that takes the lock of lockFile and keeps it until this
+// one goes.
+class LockHolder {
+ public:
+  // False when the other process could not take the lock.
+  bool Hold(const std::string& lockFile) {
+    int ready[2];
+    if (pipe(ready) != 0) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int fd = open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
+      const char c = 'x';
+      if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], &c, 1) != 1) _exit(1);
+      pause();
+      _exit(0);
+    }
+    close(ready[1]);
+    char c = 0;
+    const bool held = pid_ > 0 && read(ready[0], &c, 1) == 1;
+    close(ready[0]);
+    return held;
+  }
+
+  // The lock let go of.
+  void Release() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
+  ~LockHolder() { Release(); }
+
+ private:
+  pid_t pid_ = 0;
 };
