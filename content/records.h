@@ -34,6 +34,10 @@ constexpr uint8_t kSubtitleFlags = 0xD1;
 constexpr uint8_t kIndentMask = 0x3F;
 constexpr int kHangingShift = 6;
 
+// The units of height a record, or a row of it, takes: a record flagged
+// blank after has a blank row's height below its last row.
+constexpr int32_t RowUnits(uint8_t flags) { return (flags & kFlagBlankAfter) ? 2 : 1; }
+
 // Whether a flags byte makes a rule record, whatever its other bits say.
 constexpr bool IsRule(uint8_t flags) { return (flags & kRuleBits) == kRuleBits; }
 

@@ -91,7 +91,7 @@ uint32_t ExportTextBound(const ArticleBuffer& article) {
   uint32_t dashes = 0;  // D
   uint32_t indent = 0;  // I
   const size_t length = WalkRecords(article, [&](const TextRecord& r) {
-    lines += (r.flags & kFlagBlankAfter) ? 2 : 1;
+    lines += static_cast<uint32_t>(RowUnits(r.flags));
     if (IsRule(r.flags)) {
       dashes += RuleDashes(r.param);
     } else {

@@ -25,7 +25,7 @@ FirstRow FindFirstRow(TextPane* pane) {
   int32_t units = 0;
   int32_t row = 0;
   while (units < pane->topLine && pane->lines[static_cast<size_t>(row)].flags != 0) {
-    units += (pane->lines[static_cast<size_t>(row)].flags & kFlagBlankAfter) ? 2 : 1;
+    units += RowUnits(pane->lines[static_cast<size_t>(row)].flags);
     ++row;
   }
   if (units > pane->topLine) {
@@ -179,7 +179,7 @@ int DrawHighlight(TextPane* pane) {
       }
       DrawHighlightRun(pane, static_cast<uint16_t>(body), line.length, line.x, y);
     }
-    const int32_t units = (line.flags & kFlagBlankAfter) ? 2 : 1;
+    const int32_t units = RowUnits(line.flags);
     y += units * line.height;
     room -= units * line.height;
   }

@@ -294,7 +294,7 @@ int ShowOffset(TextPane* pane, uint16_t offset) {
       pane->topLine = static_cast<uint16_t>(std::min<int32_t>(units, pane->maxTopLine));
       return 1;
     }
-    units += (line.flags & kFlagBlankAfter) ? 2 : 1;
+    units += RowUnits(line.flags);
   }
   return 0;
 }

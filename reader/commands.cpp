@@ -17,8 +17,6 @@ constexpr uint32_t kBottomPaneScrolled = kPaintClearTop | kPaintCommentary;  // 
 constexpr uint32_t kEverything = 0x1FF;
 constexpr uint32_t kEverythingAfterShare = 0x3FF;
 
-TextPane* ActingPane() { return Reader.FocusedPane ? Reader.FocusedPane : Reader.TopPane; }
-
 // Scrolls the acting pane by n without letting it draw, repaints it when its
 // top line moved, and refreshes the active scroll bar.
 void ScrollActingPane(WindowHandle window, int32_t n) {

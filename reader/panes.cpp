@@ -188,7 +188,7 @@ void RepaintPanes(WindowHandle window, uint32_t flags) {
 
 void UpdateScrollBar(WindowHandle bar) {
   if ((Reader.Flags & kFlagScrollBars) == 0) return;
-  const TextPane* pane = Reader.FocusedPane ? Reader.FocusedPane : Reader.TopPane;
+  const TextPane* pane = ActingPane();
   if (!pane || !bar) return;
   SetScrollInfo(bar, 0, pane->maxTopLine, 0, pane->topLine, true);
 }

@@ -75,6 +75,9 @@ struct ReaderState : ReaderClearedFields {
 // The one state of the run.
 extern ReaderState Reader;
 
+// The pane keys, copy and search act on: the focused one, or else the top one.
+inline TextPane* ActingPane() { return Reader.FocusedPane ? Reader.FocusedPane : Reader.TopPane; }
+
 // Clears the first group of the state (the program entry's first step).
 void ClearReaderState();
 

@@ -23,8 +23,6 @@ constexpr Colour kBannerFill = 0x00FFFF;
 constexpr Colour kBannerText = 0x0000FF;
 constexpr uint8_t kBannerStyle = kFlagSmall;
 
-TextPane* ActingPane() { return Reader.FocusedPane ? Reader.FocusedPane : Reader.TopPane; }
-
 // The hit found: where its last byte lies and how many bytes it covers.
 struct Hit {
   uint16_t end = 0;
@@ -76,7 +74,7 @@ uint16_t SearchStartOffset() {
   uint32_t unit = 0;
   uint32_t e = 0;
   while (lines[e].flags != 0 && unit < pane->topLine) {
-    unit += (lines[e].flags & kFlagBlankAfter) ? 2 : 1;
+    unit += static_cast<uint32_t>(RowUnits(lines[e].flags));
     ++e;
   }
   const LineEntry& top = lines[e];

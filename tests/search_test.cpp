@@ -146,8 +146,6 @@ int64_t ArticlesHolding(const std::vector<size_t>& counts) {
   return std::count_if(counts.begin(), counts.end(), [](size_t c) { return c > 0; });
 }
 
-TextPane* ActingPane() { return Reader.FocusedPane ? Reader.FocusedPane : Reader.TopPane; }
-
 // The hit the reader shows: the article of the focused pane and its highlight.
 Place Shown() {
   const TextPane* pane = ActingPane();
