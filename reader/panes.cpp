@@ -30,28 +30,31 @@ void ShowLoadFailure(WindowHandle owner) {
 
 int32_t PageUnits(const TextPane* pane, uint32_t fieldShift) {
   const uint32_t field = (Reader.Flags >> fieldShift) & 7;
+  // Settings 2 and 4 page by half a view; the others by a whole view less the one unit that stays in sight.
   return field == 2 || field == 4 ? pane->drawnUnits / 2 : pane->drawnUnits - 1;
 }
 
 void CreatePanes(WindowHandle window) {
-  const int32_t g = Gutter();
+  const int32_t gutter = Gutter();
   SurfaceHandle surface = GetWindowSurface(window);
-  Rect r = GetClientRect(window);
+  Rect topRect = GetClientRect(window);
   if (Reader.MenuBarOnBottom) {
-    r.bottom -= Reader.BarHeight;
+    topRect.bottom -= Reader.BarHeight;
   } else {
-    r.top += Reader.BarHeight;
+    topRect.top += Reader.BarHeight;
   }
-  if (r.bottom - r.top > 2 * g) {
-    r.top += g;
-    r.bottom -= 2 * g;
+  // One gutter before the top and left edges, two before the bottom and right ones. These are only the
+  // first sizes: ArrangePanes gives the panes their real ones at the first size notice.
+  if (topRect.bottom - topRect.top > 2 * gutter) {
+    topRect.top += gutter;
+    topRect.bottom -= 2 * gutter;
   }
-  if (r.right - r.left > 2 * g) {
-    r.left += g;
-    r.right -= 2 * g;
+  if (topRect.right - topRect.left > 2 * gutter) {
+    topRect.left += gutter;
+    topRect.right -= 2 * gutter;
   }
-  Reader.CommentaryRect.left = r.left;
-  Reader.CommentaryRect.right = r.right;
+  Reader.CommentaryRect.left = topRect.left;
+  Reader.CommentaryRect.right = topRect.right;
   CheckMenuRadioItem(MainMenu(kShareButton), kFirstShareItem, kLastShareItem,
                      static_cast<uint16_t>(static_cast<uint32_t>(Reader.BottomSection) + kShareItemBase));
 
@@ -64,7 +67,7 @@ void CreatePanes(WindowHandle window) {
     Reader.ActiveScrollBar = Reader.TopScrollBar;
   }
 
-  Reader.TopPane = CreatePane(surface, &r, Reader.FontSpec, kPaneCapacity);
+  Reader.TopPane = CreatePane(surface, &topRect, Reader.FontSpec, kPaneCapacity);
   if (!Reader.TopPane) return;
   ArticleBuffer article = LoadArticle(Reader.Lesson, nullptr);
   if (!article) {
@@ -90,73 +93,90 @@ void LoadCommentary(WindowHandle window) {
 }
 
 int32_t CommentaryHeight(int32_t available) {
+  // The share is kept as 10 x numerator + denominator: 12 is a half, 34 three quarters, 1 none.
+  const int32_t numerator = Reader.BottomSection / 10;
   const int32_t denominator = Reader.BottomSection % 10;
   if (denominator == 0) return 0;
-  const int64_t height = int64_t{available} * (Reader.BottomSection / 10) / denominator;
+  const int64_t height = int64_t{available} * numerator / denominator;
   return static_cast<int32_t>(std::clamp(height, -kCommentaryLimit, kCommentaryLimit));
 }
 
 void ArrangePanes(WindowHandle, uint32_t size) {
-  const int32_t g = Gutter();
-  int32_t w = 0;
-  int32_t h = 0;
+  const int32_t gutter = Gutter();
+  int32_t width = 0;
+  int32_t height = 0;
   if (size == UseLastSize) {
-    w = Reader.LastClientSize[0];
-    h = Reader.LastClientSize[1];
+    width = Reader.LastClientSize[0];
+    height = Reader.LastClientSize[1];
   } else {
-    w = static_cast<int32_t>(size & 0xFFFF);
-    h = static_cast<int32_t>(size >> 16);
-    Reader.LastClientSize[0] = w;
-    Reader.LastClientSize[1] = h;
+    width = static_cast<int32_t>(size & 0xFFFF);
+    height = static_cast<int32_t>(size >> 16);
+    Reader.LastClientSize[0] = width;
+    Reader.LastClientSize[1] = height;
   }
-  if (w > 2 * g) w -= 2 * g;
-  if (h > 2 * g) h -= 2 * g;
+  // A gutter on each side: before the panes, and between them and the window's edge or the scroll bars.
+  if (width > 2 * gutter) width -= 2 * gutter;
+  if (height > 2 * gutter) height -= 2 * gutter;
 
   TextPane* top = Reader.TopPane;
   if (!top) return;
-  if (top->width == w && top->height == h) return;
+  if (top->width == width && top->height == height) return;
 
-  const int32_t a = h - Reader.BarHeight;
-  const int32_t s = GetSystemMetric(kMetricVerticalScrollWidth);
-  const int32_t b = CommentaryHeight(a);
-  Rect& c = Reader.CommentaryRect;
-  c.right = c.left + w - s;
-  c.top = top->y + a - b + 1;
-  c.bottom = top->y + a - g;
+  const int32_t available = height - Reader.BarHeight;
+  const int32_t barWidth = GetSystemMetric(kMetricVerticalScrollWidth);
+  const int32_t commentaryHeight = CommentaryHeight(available);
+  Rect& commentary = Reader.CommentaryRect;
+  commentary.right = commentary.left + width - barWidth;
+  // The top pane (its share less two rows), the red separator row and two pale rows lie above: hence + 1.
+  commentary.top = top->y + available - commentaryHeight + 1;
+  commentary.bottom = top->y + available - gutter;
 
   if (TextPane* bottom = Reader.BottomPane) {
-    bottom->y = c.top + g / 2;
-    ResizePane(bottom, w - s, b - 1);
+    // Half a gutter of pale margin above the commentary's text.
+    bottom->y = commentary.top + gutter / 2;
+    // The commentary's share gives one row to the second pale row above it.
+    ResizePane(bottom, width - barWidth, commentaryHeight - 1);
   }
-  const int32_t barX = c.right + g;
+  const int32_t barX = commentary.right + gutter;
   if (Reader.TopScrollBar) {
-    const int32_t y = top->y - g - 2;
-    MoveWindow(Reader.TopScrollBar, {barX, y, barX + s, y + a - b + g}, true);
+    // From two rows above the top margin down to the row above the separator.
+    const int32_t barTop = top->y - gutter - 2;
+    MoveWindow(Reader.TopScrollBar, {barX, barTop, barX + barWidth, barTop + available - commentaryHeight + gutter},
+               true);
   }
   if (Reader.BottomScrollBar && Reader.BottomPane) {
-    const int32_t y = c.top - 2;
-    MoveWindow(Reader.BottomScrollBar, {barX, y, barX + s, y + Reader.BottomPane->height + g + 2}, true);
+    // From the first pale row below the separator (two rows above the commentary rectangle) down the
+    // pane's height and a gutter more.
+    const int32_t barTop = commentary.top - 2;
+    MoveWindow(Reader.BottomScrollBar,
+               {barX, barTop, barX + barWidth, barTop + Reader.BottomPane->height + gutter + 2}, true);
   }
-  ResizePane(top, w - s, a - b - 2);
+  // The last two rows of the top pane's share hold the separator and the first pale row.
+  ResizePane(top, width - barWidth, available - commentaryHeight - 2);
   UpdateScrollBars();
 }
 
 void DrawCommentaryArea(SurfaceHandle surface) {
-  const int32_t g = Gutter();
-  const int32_t s = GetSystemMetric(kMetricVerticalScrollWidth);
-  const Rect& c = Reader.CommentaryRect;
+  const int32_t gutter = Gutter();
+  const int32_t barWidth = GetSystemMetric(kMetricVerticalScrollWidth);
+  const Rect& commentary = Reader.CommentaryRect;
 
   PenHandle palePen = CreateSolidPen(kCommentaryBackground);
   BrushHandle paleBrush = CreateSolidBrush(kCommentaryBackground);
   PenHandle oldPen = SelectPen(surface, palePen);
   BrushHandle oldBrush = SelectBrush(surface, paleBrush);
-  DrawRectangle(surface, {c.left - g, c.top - 2, c.right + g, c.bottom + 2 * g});
+  // The pale background from the first row below the separator (two above the commentary rectangle), over
+  // the gutters either side and down past the usable area's bottom.
+  DrawRectangle(surface, {commentary.left - gutter, commentary.top - 2, commentary.right + gutter,
+                          commentary.bottom + 2 * gutter});
   SelectPen(surface, oldPen);
   DeletePen(palePen);
 
   PenHandle redPen = CreateSolidPen(kSeparatorColour);
   SelectPen(surface, redPen);
-  DrawRectangle(surface, {c.left - g, c.top - 3, c.right + s + g, c.top - 2});
+  // The one-row red separator directly above the pale background, across the panes and the scroll bars.
+  DrawRectangle(surface, {commentary.left - gutter, commentary.top - 3, commentary.right + barWidth + gutter,
+                          commentary.top - 2});
   SelectPen(surface, oldPen);
   DeletePen(redPen);
   SelectBrush(surface, oldBrush);
@@ -203,8 +223,10 @@ void UpdateScrollBars() {
 }
 
 bool HitTestPane(const TextPane* pane, int32_t x, int32_t y) {
-  const int32_t g = Gutter();
-  return pane->x - g <= x && x <= pane->x + pane->width + g && pane->y - g <= y && y <= pane->y + pane->height;
+  // The zone takes in the gutter left, right and above the pane, not below it.
+  const int32_t gutter = Gutter();
+  return pane->x - gutter <= x && x <= pane->x + pane->width + gutter && pane->y - gutter <= y &&
+         y <= pane->y + pane->height;
 }
 
 bool TapScrollPane(WindowHandle, TextPane* pane, int32_t x, int32_t y, bool redraw) {
@@ -214,9 +236,9 @@ bool TapScrollPane(WindowHandle, TextPane* pane, int32_t x, int32_t y, bool redr
   if ((Reader.Flags & kFlagTapScrolling) == 0) return false;
   const bool before = (Reader.Flags & kFlagTapVertical) ? y < pane->y + pane->height / 2
                                                        : x < pane->x + pane->width / 2;
-  int32_t n = PageUnits(pane, kFlagTapPageShift);
-  if (n < 0) n = -n;
-  ScrollPane(pane, before ? -n : n, redraw);
+  int32_t page = PageUnits(pane, kFlagTapPageShift);
+  if (page < 0) page = -page;
+  ScrollPane(pane, before ? -page : page, redraw);
   UpdateScrollBar(Reader.ActiveScrollBar);
   return true;
 }

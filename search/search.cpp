@@ -107,16 +107,17 @@ uint16_t SearchStartOffset() {
 
 void ShowSearchHit(WindowHandle owner, uint16_t startArticle, bool sameArticle) {
   if (sameArticle && Reader.FocusedPane == Reader.BottomPane && Reader.BottomPane) ++Reader.Lesson;
-  const uint16_t c = Reader.Lesson;
-  if (c % 2 == 1) {
+  const uint16_t hitArticle = Reader.Lesson;
+  // Odd articles are main text (top pane), each even one the commentary on the one before (bottom pane).
+  if (hitArticle % 2 == 1) {
     Reader.ActiveScrollBar = Reader.TopScrollBar;
     Reader.FocusedPane = Reader.TopPane;
-    if (startArticle != c && startArticle != c + 1) LoadCommentary(owner);
+    if (startArticle != hitArticle && startArticle != hitArticle + 1) LoadCommentary(owner);
   } else {
     Reader.ActiveScrollBar = Reader.BottomScrollBar;
     Reader.FocusedPane = Reader.BottomPane;
-    Reader.Lesson = static_cast<uint16_t>(c - 1);
-    if (startArticle != c - 1 && startArticle != c) GoToArticle(owner, KeepArticle);
+    Reader.Lesson = static_cast<uint16_t>(hitArticle - 1);
+    if (startArticle != hitArticle - 1 && startArticle != hitArticle) GoToArticle(owner, KeepArticle);
   }
 }
 
@@ -140,6 +141,7 @@ int SearchAgain(WindowHandle owner) {
   for (uint32_t n = startArticle + 1u;; ++n) {
     if (n > kArticleCount) n = 1;
     if (n == startArticle) break;
+    // Even articles are commentary, not searched while the commentary is hidden (share "None").
     if (Reader.BottomSection < 10 && n % 2 == 0) continue;
     ArticleBuffer article = LoadArticle(static_cast<int32_t>(n), nullptr);
     if (!article) continue;
