@@ -16,6 +16,9 @@
 // text, in a file written anew (under a new name) while the timing is paused.
 // The larger files' cases report their time against the 1 KB case's as
 // vs_1KB; a start with 10 MB is meant to take at most 1.5 times as long.
+//
+// Sections: other programs' keys; the files; start-up and exit; the program
+// started as a process; the format alone.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

@@ -5,6 +5,9 @@
 // from two radio buttons, with a preview of the 27 letters as they would be
 // drawn. The About box shows the program's name, logo and version and a link
 // to the maker's home page, drawn by the program as an underlined blue text.
+//
+// Sections: the font dialog; the About box and the update check; calls: the
+// font dialog; calls: the About box and the update check.
 #include "dialogs/dialogs.h"
 
 #include <algorithm>
@@ -347,7 +350,7 @@ intptr_t AboutProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, 
 
 }  // namespace
 
-// --- The font dialog -----------------------------------------------------------------------
+// --- Calls: the font dialog --------------------------------------------------------------
 
 intptr_t FontDialog(WindowHandle owner, FontSpec* fonts) {
   return DialogBox(kFontTemplate, owner, FontDialogProcedure, reinterpret_cast<intptr_t>(fonts));
@@ -406,7 +409,7 @@ void ReadFontChoice(WindowHandle dialog, int mode) {
   SetControlFont(GetDialogItem(dialog, kPreview), Fonts.previewFont);
 }
 
-// --- The About box and the update check --------------------------------------------------
+// --- Calls: the About box and the update check -------------------------------------------
 
 void AboutBox(WindowHandle owner, intptr_t startParameter) {
   DialogBox(kAboutTemplate, owner, AboutProcedure, startParameter);

@@ -1,6 +1,10 @@
 // The headless window services behave as platform/headless/headless.h says:
 // the reader's tests drive the reader through them, so a wrong fixture would
 // make those tests pass or fail for the wrong reason.
+//
+// Sections: creating; the kept surface, resizing and painting; the queue; bars;
+// scroll bars and geometry; dialogs; memory; finding the single instance; modal
+// loops.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,6 +1,9 @@
 // The Qt surface with the machine's real fonts, offscreen: where text lands
 // and how wide it is, the font height rules, backgrounds, rectangles, the
 // selection of objects, bitmaps and the font families.
+//
+// Sections: surfaces; where text lands; font heights; backgrounds and clipping;
+// rectangles, pens and brushes; bitmaps; screen metrics and font families.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -8,6 +8,9 @@
 // letters are never reordered and a position in the text is always the same
 // place on the screen. The search pattern is typed that way: each letter
 // goes in to the left of the one before.
+//
+// Sections: the edit; the owner-drawn button; making the controls; focus, text,
+// edits, fonts and pictures; lists; buttons.
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
@@ -38,6 +41,8 @@ namespace {
 
 constexpr int32_t kDefaultEditLimit = 30000;
 constexpr int kEditMargin = 3;  // pixels between the frame and the text
+
+// --- The edit ----------------------------------------------------------------------------
 
 // An edit of one line or several: text, caret and selection, a limit and an
 // undo step.
@@ -296,6 +301,8 @@ class EditWidget : public QWidget {
   std::optional<Snapshot> undo_;
 };
 
+// --- The owner-drawn button --------------------------------------------------------------
+
 // Tells the dialog what the user did with one of its controls.
 void Report(PlatformWindow* control, uint16_t what) {
   if (PlatformWindow* dialog = LiveWindow(control->parent)) {
@@ -350,6 +357,8 @@ class OwnerDrawButton : public QWidget {
   PlatformWindow* window_;
   bool pressed_ = false;
 };
+
+// --- Making the controls -----------------------------------------------------------------
 
 QWidget* MakeButton(PlatformWindow* w, const DialogControlResource& c, QWidget* client) {
   const uint32_t kind = c.style & kButtonKindMask;
@@ -475,6 +484,8 @@ void CreateDialogControls(PlatformWindow* dialog, const DialogResource& resource
   // the dialog itself (the letter keyboard) leaves the focus where it is.
   if (FirstTabStop(dialog)) client->setFocusPolicy(Qt::NoFocus);
 }
+
+// --- Focus, text, edits, fonts and pictures ----------------------------------------------
 
 FontHandle CreateDialogFont() {
   const QFont font = QApplication::font();

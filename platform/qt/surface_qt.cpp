@@ -9,6 +9,9 @@
 // give, so drawing lands exactly where measuring said and nothing is shaped
 // or reordered. Black text on white comes out as Qt draws it; other colours
 // blend the same coverage linearly.
+//
+// Sections: fonts; surfaces; fonts and text metrics; measuring; drawing text;
+// rectangles; bitmaps; screen metrics; font families.
 #include <QApplication>
 #include <QColor>
 #include <QFont>

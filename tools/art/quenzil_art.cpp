@@ -13,6 +13,9 @@
 // Background pixels of the button strip and the icon are the key colour
 // magenta, which the backends show as transparent; nothing drawn may have
 // that colour. The keyboard and the logo are black on white throughout.
+//
+// Sections: the button images, each on its own 16 x 16 canvas; the program
+// icon; the letter keyboard; the About box's logo; output.
 
 #include <algorithm>
 #include <array>

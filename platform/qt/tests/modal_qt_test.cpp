@@ -3,6 +3,10 @@
 // before the main loop runs and inside it; the reader closed by SIGTERM while
 // a message box or a dialog is open over its window; and what a closed
 // dialog leaves behind.
+//
+// Sections: what a message box answers; the quit request and modal loops; the
+// reader closed by SIGTERM over a box or a dialog; settings troubles told in a
+// message box; what a closed window leaves behind.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
