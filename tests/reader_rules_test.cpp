@@ -6,12 +6,18 @@
 // not at all; a new font size; and stepping at the edges of the article
 // range. Each view is checked on the surface: after a move the
 // pane's pixels are those a full repaint of the window gives.
+//
+// Sections: places, extents and pixels; the fixture; scroll bars; taps and
+// keys; page settings and the scroll bars' bits; what the exit writes; the
+// chooser and the font dialog; stepping.
 #include <algorithm>
 #include <cstring>
 
 #include "tests/reader_fixture.h"
 
 namespace {
+
+// --- Places, extents and pixels ----------------------------------------------------------
 
 // A place in an article, resolved against the pane once it is laid out:
 // a base, plus some units, plus some pages.
@@ -58,6 +64,8 @@ bool SameArticle(const TextPane* pane, int32_t number) {
   return expected && pane->article && pane->article.size == expected.size &&
          std::memcmp(pane->article.bytes.get(), expected.bytes.get(), expected.size) == 0;
 }
+
+// --- The fixture -------------------------------------------------------------------------
 
 class ReaderRules : public ReaderTest {
  protected:
@@ -112,6 +120,8 @@ class ReaderRules : public ReaderTest {
     }
   }
 };
+
+// --- Scroll bars -------------------------------------------------------------------------
 
 // Every request the scroll bars send, on both panes: a line, a page, the
 // thumb, the top, the bottom, in the middle of the article, at its top, on
@@ -250,6 +260,8 @@ TEST_F(ReaderRules, TheScrollBarPageIgnoresThePageSettings) {
   }
 }
 
+// --- Taps and keys -----------------------------------------------------------------------
+
 // A tap pages the pane it falls on, back above the middle and forward from
 // it, by the tap page; either pane then shows its new view, the commentary
 // as well as the main text.
@@ -366,6 +378,8 @@ TEST_F(ReaderRules, KeysMoveTheActingPaneFromAnywhere) {
   }
 }
 
+// --- Page settings and the scroll bars' bits ---------------------------------------------
+
 // The key and the tap page settings halve the page for the values 2 and 4
 // only; any other value of the field pages by one unit less than the pane
 // drew.
@@ -416,6 +430,8 @@ TEST_F(ReaderRules, EitherScrollBarBitKeepsTheBarsInStep) {
   }
 }
 
+// --- What the exit writes ----------------------------------------------------------------
+
 // At exit each pane's top line is written as it is then, not as it was read
 // at start.
 TEST_F(ReaderRules, TheTopLinesWrittenAtExitAreThePanesOwn) {
@@ -458,6 +474,8 @@ TEST_F(ReaderRules, TheTopLinesWrittenAtExitAreThePanesOwn) {
     EXPECT_EQ(StoredNumber(u"BottomSectionLastPosition"), bottom);
   }
 }
+
+// --- The chooser and the font dialog -----------------------------------------------------
 
 // A choice in "Choose Section" of the page already shown, OK or Cancel
 // changes nothing: both panes stay where they stood and nothing is drawn.
@@ -545,6 +563,8 @@ TEST_F(ReaderRules, AChosenFontSizeRedrawsBothPanes) {
     EXPECT_EQ(Reader.BottomPane->topLine, 7);
   }
 }
+
+// --- Stepping ----------------------------------------------------------------------------
 
 // Stepping wraps only past the ends of the range, and shows both panes
 // from their first line whatever they showed before. A page without a

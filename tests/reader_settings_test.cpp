@@ -2,6 +2,9 @@
 // numbers stored as strings, empty values, sizes, gutters and shares at the
 // ends of their range, Reverse keeping the Flags word, the stops for lack of
 // memory, and writes that keep what others put in the file.
+//
+// Sections: reading the stored values; values at the ends of their range;
+// reverse; running out of memory; writing the file; closing and starting.
 #include <cctype>
 #include <cstring>
 
@@ -12,6 +15,8 @@
 namespace {
 
 using Settings = ReaderTest;
+
+// --- Reading the stored values -----------------------------------------------------------
 
 TEST_F(Settings, FirstRunReadsTheDefaultsAndStoresWhatARunLeaves) {
   ASSERT_NE(Start(), nullptr);
@@ -134,6 +139,8 @@ TEST_F(Settings, EmptyValuesReadAsNothing) {
     }
   }
 }
+
+// --- Values at the ends of their range ---------------------------------------------------
 
 // Font sizes at the ends of their range: the reader shows its page in the
 // largest font there is, and the size goes back exactly as it was stored.
@@ -307,6 +314,8 @@ TEST_F(Settings, SharesAtTheirExtremesGiveTheirCommentaryHeight) {
   }
 }
 
+// --- Reverse -----------------------------------------------------------------------------
+
 TEST_F(Settings, ReverseTwiceGivesBackTheFlagsAsLoaded) {
   const uint32_t loaded = 0xD1140040u | 0x00002001u | 0x00040000u;  // bits nothing interprets
   StoreNumber(u"Flags", loaded);
@@ -331,6 +340,8 @@ TEST_F(Settings, StoredReverseSetsTheCheckMarkAtStart) {
   EXPECT_TRUE(IsMenuItemChecked(MainMenu(kGoButton), kCommandBookmark));  // page 1 is bookmarked
   EXPECT_EQ(Reader.Flags, kDefaultFlags | kFlagReverse);
 }
+
+// --- Running out of memory ---------------------------------------------------------------
 
 TEST_F(Settings, RunningOutOfMemoryStopsAndSavesOnce) {
   StoreNumber(u"Lesson", 7);
@@ -390,6 +401,8 @@ TEST_F(Settings, RunningOutOfMemoryWhileLoadingKeepsTheStoredValues) {
   }
 }
 
+// --- Writing the file --------------------------------------------------------------------
+
 TEST_F(Settings, AWriteCutShortLeavesTheEarlierFileReadable) {
   ASSERT_NE(Start(), nullptr);
   ASSERT_EQ(Exit(), 0);
@@ -446,6 +459,8 @@ TEST_F(Settings, WhatWasAddedToTheFileMeanwhileIsKept) {
   EXPECT_EQ(Stored(u"AddedByAnother"), (std::vector<uint8_t>{1, 2, 3, 4}));
   EXPECT_EQ(StoredNumber(u"Lesson"), 3u);
 }
+
+// --- Closing and starting ----------------------------------------------------------------
 
 TEST_F(Settings, ACloseRequestSavesAsExitDoes) {
   ASSERT_NE(Start(), nullptr);

@@ -1,5 +1,8 @@
 // The reader's window: the panes' geometry to the pixel, the bar, keys,
 // scroll-bar requests, taps, stepping through the articles and the shares.
+//
+// Sections: helpers; geometry and shares; the bar and full screen; article changes;
+// keys and scroll bars; taps; stops for lack of memory.
 #include <algorithm>
 #include <cstring>
 
@@ -9,6 +12,8 @@
 namespace {
 
 using Window = ReaderTest;
+
+// --- Helpers -----------------------------------------------------------------------------
 
 bool SameArticle(const TextPane* pane, int32_t number) {
   ArticleBuffer expected = LoadArticle(number, nullptr);
@@ -36,6 +41,8 @@ void ExpectRect(const Rect& actual, const Rect& expected, const char* what) {
   EXPECT_EQ(actual.right, expected.right) << what;
   EXPECT_EQ(actual.bottom, expected.bottom) << what;
 }
+
+// --- Geometry and shares -----------------------------------------------------------------
 
 TEST_F(Window, PanesAndScrollBarsLieWhereTheGeometrySays) {
   const Geometry cases[] = {
@@ -105,6 +112,8 @@ TEST_F(Window, ChoosingAShareRearrangesAndChecksIt) {
   Command(kCommandShareQuarter);  // already chosen: nothing happens
   EXPECT_EQ(HeadlessScrollBarOf(Reader.TopScrollBar).sets, sets);
 }
+
+// --- The bar and full screen -------------------------------------------------------------
 
 TEST_F(Window, TheBarFollowsTheModeAndCarriesTheButtons) {
   struct Case {
@@ -186,6 +195,8 @@ TEST_F(Window, ActivationSetsTheFullScreenState) {
   }
 }
 
+// --- Stepping ----------------------------------------------------------------------------
+
 TEST_F(Window, StepsWrapAtBothEnds) {
   struct Case {
     uint32_t stored;
@@ -230,6 +241,8 @@ TEST_F(Window, AMissingCommentaryKeepsTheOldOne) {
   ASSERT_EQ(Headless().messageBoxes.size(), 1u);
   EXPECT_EQ(Headless().messageBoxes[0].text, u"Resource not found");
 }
+
+// --- Keys and scroll bars ----------------------------------------------------------------
 
 // Keys act on the acting pane; P is one unit less than the pane drew, or
 // half of it when Flags bits 20 to 22 hold 2 or 4.
@@ -347,6 +360,8 @@ TEST_F(Window, ScrollBarsStayPutWithTheirFlagsClear) {
   EXPECT_EQ(HeadlessScrollBarOf(Reader.BottomScrollBar).sets, 0);
 }
 
+// --- Taps --------------------------------------------------------------------------------
+
 // A tap pages back above (or left of) the middle and forward from it; the
 // zone reaches the gutter beside and above a pane, never below it.
 TEST_F(Window, TapsPageThePaneTheyFallOn) {
@@ -426,6 +441,8 @@ TEST_F(Window, TheHitZoneReachesTheGutterExceptBelow) {
   };
   for (const Case& c : cases) EXPECT_EQ(HitTestPane(p, c.x, c.y), c.hit) << c.x << "," << c.y;
 }
+
+// --- Stops for lack of memory ------------------------------------------------------------
 
 // A stop for lack of memory on the way to the loop: the dialog or message
 // box that comes after it ends at the quit, unseen by the user, and the

@@ -1,6 +1,10 @@
 // The registry's store: the export format read and written exactly, values
 // the program does not know kept, writes that change only what they write,
 // and a store that survives a write cut short.
+//
+// Sections: helpers and the fixture; reading, writing and keeping; the format;
+// files others write meanwhile; files as people and other programs leave them;
+// temporary files and the default path; UTF-16 files cut short.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -24,6 +28,8 @@ namespace {
 constexpr char16_t kProgramKey[] = u"Software\\Brantholm\\Quenzil";
 
 using Bytes = std::vector<uint8_t>;
+
+// --- Helpers and the fixture -------------------------------------------------------------
 
 std::vector<uint8_t> Wide(std::u16string_view s, bool terminated = true) {
   std::vector<uint8_t> bytes;
@@ -80,6 +86,8 @@ class RegistryStore : public testing::Test {
   std::string folder;
   std::string path;
 };
+
+// --- Reading, writing and keeping --------------------------------------------------------
 
 TEST_F(RegistryStore, WritesTheExportFormatAndReadsBackEveryTypeExactly) {
   RegistryKey key = CreateRegistryKey(kProgramKey);
@@ -253,6 +261,8 @@ TEST_F(RegistryStore, RefusesWhatItCannotKeep) {
   EXPECT_TRUE(CloseRegistryKey(key));
 }
 
+// --- The format --------------------------------------------------------------------------
+
 TEST(RegistryFormat, ParsesWhatTheFormatAllowsAndNothingElse) {
   const struct {
     const char* text;
@@ -320,6 +330,8 @@ TEST_F(RegistryStore, AContinuationThatJoinsIntoNothingIsNoValue) {
   EXPECT_EQ(type, 3u);
   EXPECT_EQ(data, (Bytes{5, 0, 7, 0, 0, 0}));
 }
+
+// --- Files others write meanwhile --------------------------------------------------------
 
 // A file that ends inside a line is one another program is still writing
 // (or stopped writing halfway): it is not read as whole, and a write does
@@ -421,6 +433,8 @@ TEST_F(RegistryStore, AChangeMadeWhileTheNewFileIsWrittenIsKept) {
   ASSERT_TRUE(Get(kProgramKey, u"Lesson", &type, &data));
   EXPECT_EQ(data, Number(2));
 }
+
+// --- Files as people and other programs leave them ---------------------------------------
 
 // The blanks a person leaves when editing the file by hand are read past,
 // and the lines are written back as they were.
@@ -588,6 +602,8 @@ TEST_F(RegistryStore, AReadOnlyFileIsNotWritten) {
   }
 }
 
+// --- Temporary files and the default path ------------------------------------------------
+
 // A run stopped between writing its temporary file and renaming it leaves
 // that file; the next run removes those whose process is gone, and nothing
 // else.
@@ -631,6 +647,8 @@ TEST(RegistryFormat, DefaultPathFollowsXdgConfigHome) {
     unsetenv("XDG_CONFIG_HOME");
   }
 }
+
+// --- UTF-16 files cut short --------------------------------------------------------------
 
 // A UTF-16 file another program is saving in place may end inside a line,
 // or inside a character: it is not kept aside as unreadable, nor replaced.

@@ -5,6 +5,9 @@
 // and where they do not, and the hits expected are found with the plain
 // reference matcher; the table that steps through every hit of the volume
 // names words of the sample volume.
+//
+// Sections: words and hits; the walk through the articles; where the search
+// goes on; the title banner; the search dialog.
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -29,6 +32,8 @@ namespace {
 constexpr bool kSampleVolume = QUENZIL_SAMPLE_VOLUME;
 
 using Word = std::string;
+
+// --- Words and hits ----------------------------------------------------------------------
 
 void SetPattern(const Word& word) {
   ASSERT_LT(word.size(), sizeof Reader.SearchString);
@@ -189,6 +194,8 @@ HitView ViewOfShownHit() {
   view.oneLineRecord = recordRows == 1;
   return view;
 }
+
+// --- The walk through the articles -------------------------------------------------------
 
 class Search : public ReaderTest {
  protected:
@@ -435,6 +442,8 @@ TEST_F(Search, SearchAgainStepsThroughEveryHitOfTheVolumeInOrder) {
   }
 }
 
+// --- Where the search goes on ------------------------------------------------------------
+
 // SearchStartOffset on a pane of known rows: where the view and the
 // highlight stand decides where the search goes on. The pane is 60 pixels
 // wide and two rows high; rows are 20 high, letters 10 wide, spaces 5.
@@ -513,6 +522,8 @@ TEST(SearchStart, FollowsTheHighlightOrTheTopLine) {
   Reader = ReaderState{};
 }
 
+// --- The title banner --------------------------------------------------------------------
+
 // The banner on a headless pane 200 by 100: size 20 makes small text 15
 // pixels high (20 * 6 / 8) and letters 7 wide.
 class Banner : public PaneTest {};
@@ -569,6 +580,8 @@ TEST_F(Banner, OneRowForOneTextNoneForNeitherAndAWideTitleCutAndCentred) {
 }
 
 }  // namespace
+
+// --- The search dialog -------------------------------------------------------------------
 
 // The search dialog, run through the headless backend's dialog script: the
 // letter keyboard, typing, storing the pattern, and what OK and Cancel do.

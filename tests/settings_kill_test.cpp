@@ -5,6 +5,9 @@
 // and hold either all of the run's values or exactly what it held before the
 // run, never some of each; and the temporary file a killed run leaves must be
 // gone once the next run has started.
+//
+// Sections: the runs' settings; values in the file; files and pipes; the
+// fixture; killed saves.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -43,6 +46,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// --- The runs' settings ------------------------------------------------------------------
 
 // Killed runs: fewer under the sanitizers, where a run takes several times as
 // long, so that the whole test stays within seconds.
@@ -85,6 +90,8 @@ constexpr std::string_view kFirstFile =
     "\"BottomSectionLastPosition\"=dword:00000000\r\n"
     "\"Bookmarks\"=hex:00,00\r\n"
     "\"Remark\"=\"kept by every write\"\r\n";
+
+// --- Values in the file ------------------------------------------------------------------
 
 // One value as stored: its name as written, its type and bytes.
 struct Value {
@@ -178,6 +185,8 @@ std::string Differences(const Values& a, const Values& b) {
   return text;
 }
 
+// --- Files and pipes ---------------------------------------------------------------------
+
 // The temporary files beside the store.
 std::vector<std::string> TemporaryFiles(const std::string& directory) {
   std::vector<std::string> names;
@@ -245,6 +254,8 @@ std::string MillisecondsText(Clock::duration d) {
   std::snprintf(text, sizeof text, "%.3f ms", Milliseconds(d));
   return text;
 }
+
+// --- The fixture -------------------------------------------------------------------------
 
 class SettingsKill : public ReaderTest {
  protected:
@@ -436,6 +447,8 @@ class SettingsKill : public ReaderTest {
 
   std::optional<Lines> lines_;  // the pipe of the run under way
 };
+
+// --- Killed saves ------------------------------------------------------------------------
 
 // The values a run leaves when its save is whole: what the file held, with
 // the run's values put in.

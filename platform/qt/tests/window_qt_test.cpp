@@ -3,6 +3,9 @@
 // own check marks, scroll bars that show what they were given, painting only
 // what is marked, the order of posted notices and the quit request, and
 // modal dialogs with the controls of their templates.
+//
+// Sections: recording notices; windows; keys; menus, scroll bars, notices and
+// handles; dialogs; the search dialog's controls; lists and buttons.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -27,6 +30,8 @@
 #include "platform/window.h"
 
 namespace {
+
+// --- Recording notices -------------------------------------------------------------------
 
 struct Notice {
   uint32_t notice;
@@ -55,6 +60,8 @@ std::vector<Notice> Of(uint32_t kind) {
   }
   return found;
 }
+
+// --- Windows -----------------------------------------------------------------------------
 
 class QtWindow : public ::testing::Test {
  protected:
@@ -105,6 +112,8 @@ TEST_F(QtWindow, PaintsOnlyWhatIsMarked) {
   UpdateWindow(window_);
   EXPECT_EQ(Of(kNoticePaint).size(), 2u);
 }
+
+// --- Keys --------------------------------------------------------------------------------
 
 // A key press as a keyboard layout reports it: Qt's key, the key's X
 // keycode and what it types.
@@ -166,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+// --- Menus, scroll bars, notices and handles ---------------------------------------------
 
 TEST_F(QtWindow, MenuShowsTheShortcutTextsAndTheProgramKeepsTheChecks) {
   BarHandle bar = CreateCommandBar(window_, 1);
@@ -260,6 +271,8 @@ TEST_F(QtWindow, StaleHandlesAreRefused) {
 
 }  // namespace
 
+// --- Dialogs -----------------------------------------------------------------------------
+
 namespace {
 
 // A dialog's run, recorded: what its procedure got, and what it does on a
@@ -314,6 +327,8 @@ TEST(QtDialog, RunsModallyUntilEndDialogWithItsNoticesInOrder) {
   EXPECT_TRUE(ownBarRequest);
   EXPECT_EQ(DialogBox(999, nullptr, DialogRecording, 0), -1);  // no such template
 }
+
+// --- The search dialog's controls --------------------------------------------------------
 
 // The search dialog's template on Qt: its controls exist when the dialog is
 // initialised, the edit has the focus and keeps its text, selection, limit
@@ -399,6 +414,8 @@ TEST(QtDialog, ControlsOfTheSearchTemplate) {
   for (const Notice& n : controlNotices) offered += n.notice == kNoticeChar ? 1 : 0;
   EXPECT_EQ(offered, 4);  // d, q, e, f
 }
+
+// --- Lists and buttons -------------------------------------------------------------------
 
 // The lists and buttons of the font dialog's and the About box's templates
 // on Qt: a sorted list, a prefix search, radio buttons the program keeps,
