@@ -29,6 +29,10 @@
 # high, entries 14, glyphs 9 pixels wide at the right.
 #   e2e_test.sh QUENZIL XKEY
 # XKEY is the test's key sender (tests/xkey.cpp).
+#
+# Sections: cleaning up and failing; the X server and the runtime folder;
+# settings folders; starting and ending the reader; keys, windows, clicks and
+# pixels; the cases.
 set -euo pipefail
 quenzil=$1
 xkey=$2
@@ -36,6 +40,9 @@ work=$(mktemp -d)
 xvfb_pid=
 layout_xvfb_pid=
 reader_pid=
+
+# --- Cleaning up and failing --------------------------------------------------------------
+
 # The X server of the keyboard layout case, when it runs.
 stop_layout_xvfb() {
   if [ -n "$layout_xvfb_pid" ]; then
@@ -65,6 +72,8 @@ fail() {
   exit 1
 }
 
+# --- The X server and the runtime folder --------------------------------------------------
+
 # A display of our own: Xvfb picks a free number and writes it once it is
 # ready for clients.
 Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$work/display" >"$work/xvfb.log" 2>&1 &
@@ -81,6 +90,8 @@ mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 # Under the sanitizers the headless tests look for leaks; here Qt's own
 # lifelong allocations would drown them.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# --- Settings folders ---------------------------------------------------------------------
 
 registry() { echo "$XDG_CONFIG_HOME/Brantholm/registry.reg"; }
 value() { grep -a "^\"$1\"=" "$(registry)" | head -1 | cut -d= -f2- | tr -d '\r'; }
@@ -100,6 +111,8 @@ first_run_settings() {
   export XDG_CONFIG_HOME="$work/config-$1"
   mkdir -p "$XDG_CONFIG_HOME"
 }
+
+# --- Starting and ending the reader -------------------------------------------------------
 
 windows() { xdotool search --onlyvisible --name '^Quenzil$' 2>/dev/null | wc -l; }
 
@@ -144,6 +157,8 @@ wait_reader() {
   reader_pid=
   [ "$status" = "$expected" ] || fail "exit status $status, expected $expected"
 }
+
+# --- Keys, windows, clicks and pixels -----------------------------------------------------
 
 keys() { for k in "$@"; do xdotool key --delay 60 "$k"; sleep 0.1; done; }
 
@@ -208,6 +223,8 @@ tap_letters() {
   done
 }
 
+
+# --- The cases ----------------------------------------------------------------------------
 
 expect_page_five_saved() {
   [ "$(value Lesson)" = "dword:00000005" ] || fail "Lesson is $(value Lesson)"

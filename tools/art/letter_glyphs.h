@@ -9,12 +9,16 @@
 //
 // quenzil-art draws the keyboard from this table; the tests read it to find
 // each key's letter in the picture.
+//
+// Sections: the frame; the letters; reading a letter's art.
 
 #include <array>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// --- The frame ---------------------------------------------------------------------------
 
 constexpr int kLetterFrameRows = 20;
 constexpr int kLetterBodyTop = 4;   // the first row of the body
@@ -25,6 +29,8 @@ struct LetterGlyph {
   int top;                // the frame row of the art's first line
   std::string_view art;   // lines of equal length, each ended by a newline
 };
+
+// --- The letters -------------------------------------------------------------------------
 
 // In letter-code order: byte 0x61 + i is kLetterGlyphs[i].
 constexpr std::array<LetterGlyph, 27> kLetterGlyphs = {{
@@ -397,6 +403,8 @@ constexpr std::array<LetterGlyph, 27> kLetterGlyphs = {{
      "####....##\n"
      "####....##\n"},
 }};
+
+// --- Reading a letter's art --------------------------------------------------------------
 
 // A letter's art as rows of equal length; throws std::logic_error when the
 // art is malformed (uneven lines, a character other than '#' and '.', or

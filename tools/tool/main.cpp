@@ -15,6 +15,9 @@
 //                              the rich-text document Copy (or Append) makes
 //
 // Exit status: 0 done, 1 the article cannot be had (grep: nothing found), 2 bad use.
+//
+// Sections: usage texts; helpers; list, unpack, resource and dump; grep; the
+// verbs with a number; options; cat and rtf; render; the entry point.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -40,6 +43,8 @@
 #include "search/matcher.h"
 
 namespace {
+
+// --- Usage texts -------------------------------------------------------------------------
 
 constexpr std::string_view kUsage =
     "usage: quenzil-tool list | unpack N | resource N | dump N | render N -o FILE.png [options]\n"
@@ -89,6 +94,8 @@ constexpr std::string_view kRtfHelp =
     "document's terminating 0 byte is not written.\n"
     "Exit status: 0 done, 1 the article or FILE cannot be had, 2 bad use.\n";
 
+// --- Helpers -----------------------------------------------------------------------------
+
 struct Verb {
   std::string_view name;
   bool takesNumber;
@@ -130,6 +137,8 @@ std::string ReadingOrder(const uint8_t* text, size_t length, bool storedReversed
   Utf8FromUtf16(wide.get(), static_cast<size_t>(n), &out);
   return out;
 }
+
+// --- List, unpack, resource and dump -----------------------------------------------------
 
 int RunList(int32_t) {
   int status = 0;
@@ -204,6 +213,8 @@ int RunDump(int32_t number) {
   return 0;
 }
 
+// --- Grep --------------------------------------------------------------------------------
+
 // A pattern in the letter code, in stored order; an error message when it
 // holds a character the letter code has no place for.
 std::string EncodePattern(std::string_view utf8, bool stored, std::vector<uint8_t>* out) {
@@ -275,6 +286,8 @@ int RunGrep(int argc, char** argv) {
   return found && !missing ? 0 : 1;
 }
 
+// --- The verbs with a number -------------------------------------------------------------
+
 constexpr Verb kVerbs[] = {
     {"list", false, "usage: quenzil-tool list\nPrints N<TAB>title for every article, 1 to 414, in reading order.\n",
      RunList},
@@ -289,6 +302,8 @@ constexpr Verb kVerbs[] = {
      "reading order (for the index, 31767: offset, id, flags, level and text).\n",
      RunDump},
 };
+
+// --- Options -----------------------------------------------------------------------------
 
 // The options of render, as given.
 struct RenderOptions {
@@ -407,6 +422,8 @@ std::string ParseExport(int argc, char** argv, bool withBase, bool withAppend, E
   return {};
 }
 
+// --- Cat and rtf -------------------------------------------------------------------------
+
 // The export text of the article under the options' letter base and Reverse
 // setting, made as Copy makes it; nothing after a message when it cannot be had.
 std::optional<std::u16string> ExportTextOf(const ArticleBuffer& article, ExportOptions& o) {
@@ -467,6 +484,8 @@ int RunRtf(int argc, char** argv) {
   return 0;
 }
 
+// --- Render ------------------------------------------------------------------------------
+
 int RunRender(int argc, char** argv) {
   RenderOptions o;
   const std::string error = ParseRender(argc, argv, &o);
@@ -509,6 +528,8 @@ int RunRender(int argc, char** argv) {
 }
 
 }  // namespace
+
+// --- The entry point ---------------------------------------------------------------------
 
 int main(int argc, char** argv) {
   // The companion always shows the Unicode letters in stored order.
