@@ -95,20 +95,11 @@ uint32_t FirstLineAtTop(const OutlineView* view) {
 // The font a surface had before an operation selected its first outline
 // font. A style whose font could not be made selects nothing and answers
 // nothing, so the first answer that is a font is the surface's own.
-struct FontKeeper {
-  FontHandle before = nullptr;
+struct FontKeeper : SurfaceFontKeeper {
   void Select(OutlineView* view, uint8_t style, bool withColour) {
-    const FontHandle previous = SelectOutlineStyle(view, style, withColour);
-    if (!before) before = previous;
-  }
-  void Restore(SurfaceHandle surface) const {
-    if (before) SelectFont(surface, before);
+    Keep(SelectOutlineStyle(view, style, withColour));
   }
 };
-
-// The font of one style key, from the view's face and size: the same rule
-// as the panes'.
-FontHandle MakeOutlineFont(const FontSpec& fonts, uint8_t key) { return CreateFont(StyleFontDescription(fonts, key)); }
 
 // Blue marks the large bold headings; everything else is black.
 Colour OutlineColour(uint8_t key) {
@@ -252,12 +243,7 @@ OutlineView* CreateOutline(SurfaceHandle surface, const Rect* rect, const FontSp
 void DestroyOutline(OutlineView* view) {
   if (!view) return;
   PlatformFree(view->lines);
-  for (FontSlot* slot = view->fontSlots; slot;) {
-    FontSlot* next = slot->next;
-    DeleteFont(slot->font);
-    delete slot;
-    slot = next;
-  }
+  ReleaseFontSlots(&view->fontSlots, FontSlotMemory::kHeap);
   view->~OutlineView();  // releases the data
   PlatformFree(view);
 }
@@ -343,22 +329,9 @@ int32_t ComputeOutlineMaxTop(OutlineView* view) {
 
 FontHandle SelectOutlineStyle(OutlineView* view, uint8_t style, bool withColour) {
   const auto key = static_cast<uint8_t>(style & kOutlineStyleMask);
-  FontSlot* slot = view->fontSlots;
-  while (slot && !(slot->styleKey == key && slot->font)) slot = slot->next;
-  if (!slot) {
-    // A slot of this key whose font could not be made tries again in place
-    // rather than piling up slots; until it succeeds the style measures and
-    // draws in whatever font the surface has selected.
-    slot = view->fontSlots;
-    while (slot && slot->styleKey != key) slot = slot->next;
-    if (!slot) {
-      slot = new (std::nothrow) FontSlot{view->fontSlots, nullptr, key};
-      if (slot) view->fontSlots = slot;
-    }
-    if (slot) slot->font = MakeOutlineFont(view->fontSpec, key);
-  }
+  const FontSlot* slot = StyleSlot(&view->fontSlots, FontSlotMemory::kHeap, view->fontSpec, key);
   if (withColour) SetTextColour(view->surface, OutlineColour(key));
-  return slot ? SelectFont(view->surface, slot->font) : nullptr;
+  return SelectSlotFont(view->surface, slot);
 }
 
 int GrowOutlineLines(OutlineView* view, uint32_t index) {

@@ -71,7 +71,7 @@ struct OutlineView {
   ArticleBuffer data;     // the outline data, owned
   int32_t drawnLines;     // lines the last DrawOutline drew: the page for paging
   FontSpec fontSpec;      // the view's copy; only the face and FontSize are used
-  FontSlot* fontSlots;    // one font per style key, newest first, owned
+  FontSlot* fontSlots;    // one font per style key, newest first, owned; from the heap
   int32_t left;
   int32_t top;
   int32_t width;
@@ -124,8 +124,9 @@ int ResizeOutline(OutlineView* view, int32_t width, int32_t height);
 // table, no shown line or no line (with a table, maxTopLine is then 0).
 int32_t ComputeOutlineMaxTop(OutlineView* view);
 
-// Selects the font of style's key (made on first use), and with colour the
-// text colour (blue for large bold, else black). The font selected before.
+// Selects the font of style's key from the shared cache (made on first use,
+// sized as the panes' fonts are), and with colour the text colour (blue for
+// large bold, else black). The font selected before.
 FontHandle SelectOutlineStyle(OutlineView* view, uint8_t style, bool withColour);
 
 // Grows the line table by 128 lines: 0, or -2 (the old table is then ended

@@ -55,12 +55,7 @@ TextPane* CreatePane(SurfaceHandle surface, const Rect* rect, const FontSpec& fo
 
 void DestroyPane(TextPane* pane) {
   if (!pane) return;
-  for (FontSlot* slot = pane->fontSlots; slot;) {
-    FontSlot* next = slot->next;
-    DeleteFont(slot->font);
-    DeleteRecord(slot);
-    slot = next;
-  }
+  ReleaseFontSlots(&pane->fontSlots, FontSlotMemory::kPlatform);
   DeleteRecord(pane);
 }
 
@@ -76,37 +71,9 @@ int SetPaneFont(TextPane* pane, const FontSpec& fonts) {
   if (!pane) return kPaneMissing;
   pane->fontSpec = fonts;
   pane->fontSpec.FontName[kFaceNameLength - 1] = 0;
-  for (FontSlot* slot = pane->fontSlots; slot; slot = slot->next) {
-    DeleteFont(slot->font);
-    slot->font = nullptr;
-    MakeStyleFont(pane, slot);
-  }
+  RemakeSlotFonts(pane->fontSlots, pane->fontSpec);
   if (LayOutArticle(pane, pane->article ? &pane->article : nullptr, false) != kPaneOk) return 1;
   return DrawPane(pane, true);
-}
-
-int32_t StyleFontHeight(int32_t fontSize, uint8_t styleKey) {
-  const int64_t size = fontSize;
-  int64_t height = size;
-  if (styleKey & kFlagLarge) {
-    height = size == 0 ? 20 : size * 5 / 4;
-  } else if (styleKey & kFlagSmall) {
-    height = size == 0 ? 14 : size * 6 / 8;
-  }
-  return static_cast<int32_t>(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX));
-}
-
-FontDescription StyleFontDescription(const FontSpec& fonts, uint8_t styleKey) {
-  FontDescription d;
-  d.height = StyleFontHeight(fonts.FontSize, styleKey);
-  d.weight = (styleKey & kFlagBold) ? kWeightBold : kWeightNormal;
-  // The face up to its terminator; the rest of the name stays zero.
-  for (int i = 0; i < kFaceNameLength - 1 && fonts.FontName[i] != 0; ++i) d.faceName[i] = fonts.FontName[i];
-  return d;
-}
-
-void MakeStyleFont(TextPane* pane, FontSlot* slot) {
-  slot->font = CreateFont(StyleFontDescription(pane->fontSpec, slot->styleKey));
 }
 
 Colour StyleColour(uint8_t styleKey) {
@@ -117,18 +84,9 @@ Colour StyleColour(uint8_t styleKey) {
 
 FontHandle SelectStyle(TextPane* pane, uint8_t style, bool withColour) {
   const auto key = static_cast<uint8_t>(style & kStyleKeyMask);
-  FontSlot* slot = pane->fontSlots;
-  while (slot && slot->styleKey != key) slot = slot->next;
-  if (!slot) {
-    slot = NewRecord<FontSlot>(pane->fontSlots, FontHandle{nullptr}, key);
-    if (slot) pane->fontSlots = slot;
-  }
-  // A slot whose font could not be made tries again in place, so failures do
-  // not pile up slots; meanwhile the style measures and draws in whatever
-  // font the surface has selected.
-  if (slot && !slot->font) MakeStyleFont(pane, slot);
+  const FontSlot* slot = StyleSlot(&pane->fontSlots, FontSlotMemory::kPlatform, pane->fontSpec, key);
   if (withColour) SetTextColour(pane->surface, StyleColour(key));
-  return slot ? SelectFont(pane->surface, slot->font) : nullptr;
+  return SelectSlotFont(pane->surface, slot);
 }
 
 void MeasureFit(SurfaceHandle surface, const uint8_t* run, int32_t* extent, int32_t* count) {

@@ -14,15 +14,9 @@
 #include <cstdint>
 
 #include "content/article.h"
+#include "pane/font_cache.h"
 #include "platform/memory.h"
 #include "platform/surface.h"
-
-// The font settings a pane keeps a copy of.
-struct FontSpec {
-  char16_t FontName[kFaceNameLength];  // face, terminated; empty: the platform's default face
-  int32_t FontSize;                    // height handed to font creation (see FontDescription)
-  int32_t FontAsciiBase;               // letter base; conversions read the setting, not this copy
-};
 
 // One row of the layout.
 struct LineEntry {
@@ -35,13 +29,6 @@ struct LineEntry {
   uint8_t flags;       // the record's flags; 0x80 only on a paragraph's last row, never on the article's
 };
 
-// One font of the cache, made for one style key.
-struct FontSlot {
-  FontSlot* next;
-  FontHandle font;   // owned; nothing when it could not be made
-  uint8_t styleKey;  // flags & 0x1F
-};
-
 // A pane. The reader writes x, y and topLine directly and reads topLine and
 // maxTopLine for its scroll bars; the search writes the highlight range.
 struct TextPane {
@@ -50,7 +37,7 @@ struct TextPane {
   ArticleBuffer article;               // the article laid out, owned
   int32_t drawnUnits;                  // units the last DrawPane drew
   FontSpec fontSpec;
-  FontSlot* fontSlots;  // newest first, owned
+  FontSlot* fontSlots;  // newest first, owned; from the platform's allocator
   int32_t x;
   int32_t y;
   int32_t width;
@@ -101,42 +88,13 @@ int SetPaneFont(TextPane* pane, const FontSpec& fonts);
 
 // --- Fonts ---------------------------------------------------------------------
 
-// The font height of a style key for a FontSize: with the large bit
-// FontSize * 5 / 4 (20 for size 0), else with the small bit FontSize * 6 / 8
-// (14 for size 0), else FontSize itself (0: the platform's default). The
-// divisions truncate towards zero; worked out in 64 bits and clamped to the
-// 32-bit range, so no stored FontSize overflows. The panes and the outline
-// both size their fonts by it.
-int32_t StyleFontHeight(int32_t fontSize, uint8_t styleKey);
-
-// The description of a style key's font: the face of the settings (empty:
-// the default face), StyleFontHeight, weight 700 with the bold bit, else 400;
-// every other field at its default.
-FontDescription StyleFontDescription(const FontSpec& fonts, uint8_t styleKey);
-
-// Makes the slot's font for its style key from the pane's FontSpec.
-void MakeStyleFont(TextPane* pane, FontSlot* slot);
+// The pane's fonts come from the shared cache (pane/font_cache.h): sizes by
+// StyleFontHeight, slots from the platform's allocator.
 
 // Selects the font of style & 0x1F into the surface, making its slot the
 // first time, and with colour sets the style's text colour. Returns the font
 // selected before.
 FontHandle SelectStyle(TextPane* pane, uint8_t style, bool withColour);
-
-// The font a surface had when an operation began, so that the operation can
-// leave the surface as it found it. A style whose slot or font cannot be made
-// selects nothing and answers nothing, so the first answer that is a font is
-// the surface's own, however many styles failed before it.
-struct SurfaceFontKeeper {
-  FontHandle before = nullptr;
-  // Takes SelectStyle's answer.
-  void Keep(FontHandle previous) {
-    if (!before) before = previous;
-  }
-  // Selects the surface's own font back, when any style was selected.
-  void Restore(SurfaceHandle surface) const {
-    if (before) SelectFont(surface, before);
-  }
-};
 
 // The text colour of a style key: dark blue for small, blue for large and
 // bold, black otherwise.
