@@ -14,15 +14,13 @@
 #include <new>
 
 #include "content/records.h"
+#include "pane/line_table.h"
 #include "platform/memory.h"
 #include "reader/settings.h"
 
 namespace {
 
 constexpr uint8_t kSpace = 0x20;
-constexpr uint16_t kOutlineTableStep = 128;
-// Lines are counted in 16 bits, the terminator too.
-constexpr int32_t kMaxOutlineLines = UINT16_MAX - 1;
 // A tap this far right of a line's text still counts as on the text: the
 // glyph stands there.
 constexpr int32_t kGlyphZone = 13;
@@ -228,7 +226,7 @@ OutlineView* CreateOutline(SurfaceHandle surface, const Rect* rect, const FontSp
     view->height = rect->bottom - rect->top;
   }
   if (capacity > 0) {
-    capacity = std::min(capacity, kMaxOutlineLines);
+    capacity = std::min(capacity, kMaxLineTableEntries);
     view->lines = NewLineTable(static_cast<size_t>(capacity) + 1);
     if (!view->lines) {
       DestroyOutline(view);
@@ -270,12 +268,12 @@ int LayOutOutline(OutlineView* view, ArticleBuffer* data, bool replace) {
     PlatformFree(view->lines);
     view->lineCount = 0;
     view->lineCapacity = 0;
-    view->lines = NewLineTable(size_t{kOutlineTableStep} + 1);
+    view->lines = NewLineTable(size_t{kLineTableGrowth} + 1);
     if (!view->lines) {
       view->data = std::move(adopted);
       return kOutlineNoMemory;
     }
-    view->lineCapacity = kOutlineTableStep;
+    view->lineCapacity = kLineTableGrowth;
   }
 
   OutlineLayout state{view, {}, kFlagPlain, 0, 0, 0};
@@ -336,18 +334,7 @@ FontHandle SelectOutlineStyle(OutlineView* view, uint8_t style, bool withColour)
 
 int GrowOutlineLines(OutlineView* view, uint32_t index) {
   if (!view) return kOutlineMissing;
-  const int32_t capacity = view->lineCapacity;
-  const int32_t grown = std::min(capacity + kOutlineTableStep, kMaxOutlineLines);
-  OutlineLine* table = grown > capacity ? NewLineTable(static_cast<size_t>(grown) + 1) : nullptr;
-  if (!table) {
-    if (view->lines && index <= view->lineCapacity) view->lines[index] = OutlineLine{};
-    return kOutlineNoMemory;
-  }
-  if (view->lines) std::copy_n(view->lines, capacity, table);
-  PlatformFree(view->lines);
-  view->lines = table;
-  view->lineCapacity = static_cast<uint16_t>(grown);
-  return kOutlineOk;
+  return GrowLineTableBy(view->lines, &view->lineCapacity, index, NewLineTable) ? kOutlineOk : kOutlineNoMemory;
 }
 
 // --- Open headings ------------------------------------------------------------------------

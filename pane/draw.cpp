@@ -35,6 +35,27 @@ FirstRow FindFirstRow(TextPane* pane) {
   return {row, pane->y, pane->height};
 }
 
+// Calls drawRow(line, y) for each row from the first on screen down while
+// the row fits the room left, stopping at the table's terminator. Each row
+// takes its units' height (a blank unit after it takes one row-height more,
+// even when that runs past the bottom). The units walked.
+template <class DrawRow>
+int32_t WalkVisibleRows(const TextPane* pane, const FirstRow& first, DrawRow&& drawRow) {
+  int32_t y = first.y;
+  int32_t room = first.room;
+  int32_t walked = 0;
+  for (int32_t row = first.row;; ++row) {
+    const LineEntry& line = pane->lines[static_cast<size_t>(row)];
+    if (line.flags == 0 || line.height > room) break;
+    drawRow(line, y);
+    const int32_t units = RowUnits(line.flags);
+    y += units * line.height;
+    room -= units * line.height;
+    walked += units;
+  }
+  return walked;
+}
+
 uint8_t StartStyle(const LineEntry& line) { return IsRule(line.flags) ? uint8_t{kFlagPlain} : line.flags; }
 
 // The hanging word of a row stored reversed, as it is drawn: it begins
@@ -102,11 +123,7 @@ int DrawPane(TextPane* pane, bool clearBackground) {
   font.Keep(SelectStyle(pane, style, true));
   if (clearBackground) FillBox(surface, pane->x, pane->y, pane->width, pane->height, kWhiteBrush);
 
-  int32_t y = first.y;
-  int32_t room = first.room;
-  for (int32_t row = first.row;; ++row) {
-    const LineEntry& line = pane->lines[static_cast<size_t>(row)];
-    if (line.flags == 0 || line.height > room) break;
+  pane->drawnUnits = WalkVisibleRows(pane, first, [&](const LineEntry& line, int32_t y) {
     if (IsRule(line.flags)) {
       const BrushHandle brush = SelectBrush(surface, GetStockBrush(kBlackBrush));
       const int32_t middle = y + line.height / 2;
@@ -131,16 +148,7 @@ int DrawPane(TextPane* pane, bool clearBackground) {
       }
       DrawTextBox(surface, bytes + body, line.length, line.x, y, line.width, line.height);
     }
-    y += line.height;
-    room -= line.height;
-    ++pane->drawnUnits;
-    if (line.flags & kFlagBlankAfter) {
-      // The blank unit counts even when it is cut off at the bottom.
-      y += line.height;
-      room -= line.height;
-      ++pane->drawnUnits;
-    }
-  }
+  });
   font.Restore(surface);
   SetTextColour(surface, textColour);
   if (pane->highlightStart != 0 || pane->highlightEnd != 0) return DrawHighlight(pane);
@@ -156,11 +164,7 @@ int DrawHighlight(TextPane* pane) {
   SurfaceFontKeeper font;
   font.Keep(SelectStyle(pane, style, false));
 
-  int32_t y = first.y;
-  int32_t room = first.room;
-  for (int32_t row = first.row;; ++row) {
-    const LineEntry& line = pane->lines[static_cast<size_t>(row)];
-    if (line.flags == 0 || line.height > room) break;
+  WalkVisibleRows(pane, first, [&](const LineEntry& line, int32_t y) {
     const bool touches = line.offset <= pane->highlightEnd && pane->highlightStart <= line.offset + line.length;
     if (!IsRule(line.flags) && touches) {
       if ((line.flags ^ style) & kStyleKeyMask) {
@@ -179,10 +183,7 @@ int DrawHighlight(TextPane* pane) {
       }
       DrawHighlightRun(pane, static_cast<uint16_t>(body), line.length, line.x, y);
     }
-    const int32_t units = RowUnits(line.flags);
-    y += units * line.height;
-    room -= units * line.height;
-  }
+  });
   font.Restore(surface);
   return kPaneOk;
 }

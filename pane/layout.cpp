@@ -5,13 +5,14 @@
 #include <climits>
 
 #include "content/records.h"
+#include "pane/line_table.h"
 #include "pane/pane.h"
 
 namespace {
 
 constexpr uint8_t kSpace = 0x20;
 constexpr uint8_t kHyphen = 0x2D;
-constexpr int32_t kMaxRows = UINT16_MAX - 1;  // rows are counted in 16 bits, the terminator too
+static_assert(kLineTableStep == kLineTableGrowth, "the first table and each step are one size");
 
 uint16_t Clamp16(int32_t value) { return static_cast<uint16_t>(std::clamp<int32_t>(value, 0, UINT16_MAX)); }
 
@@ -170,18 +171,9 @@ bool LayOutText(LayoutState* state, const TextRecord& record, int hanging) {
 }  // namespace
 
 int GrowLineTable(TextPane* pane, int32_t row) {
-  const int32_t capacity = pane->lineCapacity;
-  const int32_t grown = std::min(capacity + kLineTableStep, kMaxRows);
-  PlatformArray<LineEntry> table;
-  if (grown > capacity) table = PlatformArray<LineEntry>::Allocate(static_cast<size_t>(grown) + 1);
-  if (!table) {
-    if (pane->lines) pane->lines[static_cast<size_t>(row)] = LineEntry{};
-    return kPaneNoMemory;
-  }
-  if (pane->lines) std::copy_n(pane->lines.get(), capacity, table.get());
-  pane->lines = std::move(table);
-  pane->lineCapacity = static_cast<uint16_t>(grown);
-  return kPaneOk;
+  const auto allocate = [](size_t entries) { return PlatformArray<LineEntry>::Allocate(entries); };
+  return GrowLineTableBy(pane->lines, &pane->lineCapacity, static_cast<uint32_t>(row), allocate) ? kPaneOk
+                                                                                                   : kPaneNoMemory;
 }
 
 int LayOutArticle(TextPane* pane, ArticleBuffer* article, bool replace) {
