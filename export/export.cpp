@@ -253,19 +253,21 @@ constexpr std::string_view kEscapeEnd = "{}";
 
 constexpr std::string_view kParagraphEnd = "\\par\\par\r\n";
 
-// Puts the body's bytes into out, or, with no out, only counts them: the
-// measure and the writing are the same walk, so the size measured is the
-// number of bytes written.
+// Puts the body's bytes into out, or, made to count (kWrites false), only
+// counts them: the measure and the writing are the same walk, so the size
+// measured is the number of bytes written. The choice is made when compiled,
+// so that neither walk tests it at every byte.
+template <bool kWrites>
 struct BodyWriter {
-  uint8_t* out;  // nullptr: count only
+  uint8_t* out;  // unused when counting
   size_t at = 0;
 
   void Byte(char c) {
-    if (out) out[at] = static_cast<uint8_t>(c);
+    if constexpr (kWrites) out[at] = static_cast<uint8_t>(c);
     ++at;
   }
   void Text(std::string_view s) {
-    if (out) std::memcpy(out + at, s.data(), s.size());
+    if constexpr (kWrites) std::memcpy(out + at, s.data(), s.size());
     at += s.size();
   }
   // "\u" and the code point in decimal.
@@ -284,10 +286,11 @@ struct BodyWriter {
 };
 
 // Walks the export text once, writing the body into output and its 0 byte
-// after it, or with no output only counting; returns the body's length
+// after it, or when counting only counting; returns the body's length
 // without the 0 byte.
+template <bool kWrites>
 size_t WriteBody(const char16_t* text, uint8_t* output) {
-  BodyWriter w{output};
+  BodyWriter<kWrites> w{output};
   bool afterEscape = false;  // the last thing written was a \u escape
   for (const char16_t* p = text; *p != 0;) {
     const char16_t c = *p;
@@ -326,13 +329,15 @@ size_t WriteBody(const char16_t* text, uint8_t* output) {
     }
   }
   w.Text(kParagraphEnd);
-  if (output) output[w.at] = 0;
+  if constexpr (kWrites) output[w.at] = 0;
   return w.at;
 }
 
 }  // namespace
 
-size_t RichTextBody(const char16_t* text, uint8_t* output) { return WriteBody(text, output); }
+size_t RichTextBody(const char16_t* text, uint8_t* output) {
+  return output ? WriteBody<true>(text, output) : WriteBody<false>(text, nullptr);
+}
 
 // --- The rich-text document ---------------------------------------------------------
 
