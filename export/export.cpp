@@ -253,48 +253,21 @@ constexpr std::string_view kEscapeEnd = "{}";
 
 constexpr std::string_view kParagraphEnd = "\\par\\par\r\n";
 
-size_t BodyBound(const char16_t* text) {
-  size_t bound = 13;
-  bool afterEscape = false;
-  for (const char16_t* p = text; *p != 0;) {
-    const char16_t c = *p;
-    if (c == u' ') {
-      bound += 1;  // the space that may end an escape
-      while (*p == u' ') {
-        bound += 1;
-        ++p;
-      }
-      afterEscape = false;
-      continue;
-    }
-    if (IsLineBreak(c)) {
-      bound += 12;
-      while (IsLineBreak(*p)) ++p;
-      afterEscape = false;
-      continue;
-    }
-    ++p;
-    if (IsPrintable(c)) {
-      bound += (IsSpecial(c) ? 2u : 1u) + (afterEscape ? kEscapeEnd.size() : 0u);
-      afterEscape = false;
-    } else if (const Decomposition* d = FindDecomposition(c)) {
-      for (char16_t part : d->parts) bound += part != 0 ? 6u : 0u;
-      afterEscape = true;
-    } else {
-      bound += c < 1000 ? 5u : c < 10000 ? 6u : 7u;
-      afterEscape = true;
-    }
-  }
-  return bound;
-}
-
+// Puts the body's bytes into out, or, made to count (kWrites false), only
+// counts them: the measure and the writing are the same walk, so the size
+// measured is the number of bytes written. The choice is made when compiled,
+// so that neither walk tests it at every byte.
+template <bool kWrites>
 struct BodyWriter {
-  uint8_t* out;
+  uint8_t* out;  // unused when counting
   size_t at = 0;
 
-  void Byte(char c) { out[at++] = static_cast<uint8_t>(c); }
+  void Byte(char c) {
+    if constexpr (kWrites) out[at] = static_cast<uint8_t>(c);
+    ++at;
+  }
   void Text(std::string_view s) {
-    std::memcpy(out + at, s.data(), s.size());
+    if constexpr (kWrites) std::memcpy(out + at, s.data(), s.size());
     at += s.size();
   }
   // "\u" and the code point in decimal.
@@ -312,8 +285,12 @@ struct BodyWriter {
   }
 };
 
+// Walks the export text once, writing the body into output and its 0 byte
+// after it, or when counting only counting; returns the body's length
+// without the 0 byte.
+template <bool kWrites>
 size_t WriteBody(const char16_t* text, uint8_t* output) {
-  BodyWriter w{output};
+  BodyWriter<kWrites> w{output};
   bool afterEscape = false;  // the last thing written was a \u escape
   for (const char16_t* p = text; *p != 0;) {
     const char16_t c = *p;
@@ -352,14 +329,14 @@ size_t WriteBody(const char16_t* text, uint8_t* output) {
     }
   }
   w.Text(kParagraphEnd);
-  output[w.at] = 0;
+  if constexpr (kWrites) output[w.at] = 0;
   return w.at;
 }
 
 }  // namespace
 
 size_t RichTextBody(const char16_t* text, uint8_t* output) {
-  return output ? WriteBody(text, output) : BodyBound(text);
+  return output ? WriteBody<true>(text, output) : WriteBody<false>(text, nullptr);
 }
 
 // --- The rich-text document ---------------------------------------------------------
@@ -406,7 +383,8 @@ void PutRichText(const char16_t* text, bool append) {
     return;
   }
   EmptyClipboard();
-  // Measured first, then written once.
+  // Measured first, by the same walk that then writes it once into exactly
+  // that many bytes and its 0.
   auto* body = static_cast<uint8_t*>(CheckedAlloc(RichTextBody(text, nullptr) + 1));
   uint8_t* block = nullptr;
   size_t length = 0;

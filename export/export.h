@@ -92,9 +92,9 @@ constexpr std::string_view kRichTextClosing = "}\r\n";
 // appending. No Unicode text goes with it.
 void PutRichText(const char16_t* text, bool append);
 
-// The rich-text body of an export text. Without output: an upper bound of the
-// body's length in bytes. With output (room for the bound plus 1): writes the
-// body and a 0 byte and returns the body's length.
+// The rich-text body of an export text. Without output: the body's length in
+// bytes, counted by the same walk that writes it. With output (room for that
+// length plus 1): writes the body and a 0 byte and returns the body's length.
 //   a run of spaces     the spaces; right after a \u escape one more in front,
 //                       which ends the escape's number and is not shown
 //   { } \               escaped: \{ \} \\ (bare, they would break the document)

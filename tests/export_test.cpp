@@ -252,13 +252,14 @@ std::u16string ExportTextOf(const ArticleBuffer& article) {
   return s;
 }
 
-// The rich-text body of a text, written into a buffer of exactly the bound
-// plus one byte (AddressSanitizer catches a write past it).
+// The rich-text body of a text, written into a buffer of exactly the
+// measured size plus one byte (AddressSanitizer catches a write past it).
+// The measure is the length written, neither less nor more.
 std::string BodyOf(const std::u16string& text) {
-  const size_t bound = RichTextBody(text.c_str(), nullptr);
-  std::vector<uint8_t> out(bound + 1, 0xA5);
+  const size_t measured = RichTextBody(text.c_str(), nullptr);
+  std::vector<uint8_t> out(measured + 1, 0xA5);
   const size_t length = RichTextBody(text.c_str(), out.data());
-  EXPECT_LE(length + 1, bound + 1);
+  EXPECT_EQ(length, measured);
   EXPECT_EQ(out[length], 0);
   return {reinterpret_cast<const char*>(out.data()), length};
 }
@@ -616,8 +617,8 @@ TEST_F(Export, RichTextBodyCharacterByCharacter) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(BodyOf(c.text), c.body + end);
   }
-  // Long runs of the characters that cost the most against the bound: BodyOf
-  // writes into exactly the bound plus one byte.
+  // Long runs of the characters that take the most bytes each: BodyOf
+  // writes into exactly the measured size plus one byte.
   for (const char16_t* unit : {u"{", u"}\\", u"\u05D09", u"\u05D0 ", u"\u05D0  ", u". ", u"\uFB2C", u"\uFFFF", u"\r", u"a\n", u"\u03E7"}) {
     std::u16string text;
     for (int i = 0; i < 500; ++i) text += unit;
@@ -658,8 +659,8 @@ TEST(RichText, ReadsBackAsTheTextItWasMadeOf) {
 }
 
 // Every article of the volume: its export text is the source text it was
-// packed from, laid out as Copy lays it out; its rich-text body stays
-// within the body's bound; and the document on the clipboard reads back as
+// packed from, laid out as Copy lays it out; its rich-text body is as
+// long as measured; and the document on the clipboard reads back as
 // that text, paragraph by paragraph.
 TEST_F(Export, EveryArticleReadsBackFromItsRichTextAsItsSourceText) {
   letterBase = kUnicodeLetterBase;
@@ -674,7 +675,7 @@ TEST_F(Export, EveryArticleReadsBackFromItsRichTextAsItsSourceText) {
     ASSERT_TRUE(pane.article);
     const std::u16string text = ExportTextOf(pane.article);
     EXPECT_EQ(text, expected);
-    BodyOf(text);  // written into exactly its bound and one byte
+    BodyOf(text);  // written into exactly its measured size and one byte
     ExportArticle(&pane, false);
     const std::optional<std::string> document = ClipboardRichText();
     ASSERT_TRUE(document);
