@@ -22,21 +22,6 @@ Rect ChooserRectangle(WindowHandle dialog) {
   return r;
 }
 
-// How far a request of the scroll bar moves the top line.
-int32_t ScrollDelta(uint16_t request, int16_t position) {
-  const OutlineView* view = Chooser.view;
-  switch (request) {
-    case kScrollLineUp: return -1;
-    case kScrollLineDown: return 1;
-    case kScrollPageUp: return -view->drawnLines;
-    case kScrollPageDown: return view->drawnLines;
-    case kScrollThumbPosition:
-    case kScrollThumbTrack: return position - view->topLine;
-    case kScrollTop: return -view->topLine;
-    case kScrollBottom: return 1;
-    default: return 0;
-  }
-}
 
 }  // namespace
 
@@ -136,7 +121,10 @@ intptr_t ChooserProc(WindowHandle dialog, uint32_t notice, uintptr_t wParam, int
       }
       return 0;
     case kNoticeVerticalScroll: {
-      const int32_t delta = Chooser.view ? ScrollDelta(Low16(wParam), static_cast<int16_t>(Low16(wParam >> 16))) : 0;
+      const OutlineView* view = Chooser.view;
+      const int32_t delta = view ? ScrollRequestDelta(Low16(wParam), static_cast<int16_t>(Low16(wParam >> 16)),
+                                                      view->topLine, view->drawnLines)
+                                 : 0;
       if (delta != 0) ScrollOutline(Chooser.view, delta);
       DefaultProcedure(dialog, notice, wParam, lParam);
       if (delta != 0) UpdateChooserScrollBar();

@@ -79,6 +79,25 @@ enum : uint32_t {
   kScrollEnd = 8,
 };
 
+// How far a scroll bar's request moves a view whose first shown line is
+// topLine: a line, a page, to the thumb's position, to the top. "To the
+// bottom" moves one line. page is the view's own page (the text pane: the
+// units it drew last, less one; the chooser's outline: the lines it drew
+// last), so the two scroll bars share one rule.
+constexpr int32_t ScrollRequestDelta(uint32_t request, int16_t position, int32_t topLine, int32_t page) {
+  switch (request) {
+    case kScrollLineUp: return -1;
+    case kScrollLineDown: return 1;
+    case kScrollPageUp: return -page;
+    case kScrollPageDown: return page;
+    case kScrollThumbPosition:
+    case kScrollThumbTrack: return position - topLine;
+    case kScrollTop: return -topLine;
+    case kScrollBottom: return 1;
+    default: return 0;
+  }
+}
+
 // The low 16 bits of a notice's parameter: a command's id, a coordinate, an
 // activation state.
 constexpr uint16_t Low16(uintptr_t v) { return static_cast<uint16_t>(v & 0xFFFF); }

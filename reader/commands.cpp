@@ -117,20 +117,9 @@ void HandleScroll(WindowHandle window, uint16_t request, int16_t position, Windo
     Reader.FocusedPane = Reader.TopPane;
   }
   TextPane* pane = ActingPane();
-  int32_t n = 0;
-  if (pane) {
-    switch (request) {
-      case kScrollLineUp: n = -1; break;
-      case kScrollLineDown: n = 1; break;
-      case kScrollPageUp: n = 1 - pane->drawnUnits; break;
-      case kScrollPageDown: n = pane->drawnUnits - 1; break;
-      case kScrollThumbPosition:
-      case kScrollThumbTrack: n = position - pane->topLine; break;
-      case kScrollTop: n = -pane->topLine; break;
-      case kScrollBottom: n = 1; break;
-      default: n = 0; break;
-    }
-  }
+  // The scroll bar's page is always the units drawn last less one; the Flags
+  // page sizes are for keys and taps.
+  const int32_t n = pane ? ScrollRequestDelta(request, position, pane->topLine, pane->drawnUnits - 1) : 0;
   if (n != 0) {
     const uint16_t before = pane->topLine;
     ScrollPane(pane, n, false);
