@@ -268,12 +268,12 @@ int LayOutOutline(OutlineView* view, ArticleBuffer* data, bool replace) {
     PlatformFree(view->lines);
     view->lineCount = 0;
     view->lineCapacity = 0;
-    view->lines = NewLineTable(size_t{kLineTableGrowth} + 1);
+    view->lines = NewLineTable(size_t{kLineTableStep} + 1);
     if (!view->lines) {
       view->data = std::move(adopted);
       return kOutlineNoMemory;
     }
-    view->lineCapacity = kLineTableGrowth;
+    view->lineCapacity = kLineTableStep;
   }
 
   OutlineLayout state{view, {}, kFlagPlain, 0, 0, 0};

@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint8_t kSpace = 0x20;
 constexpr uint8_t kHyphen = 0x2D;
-static_assert(kLineTableStep == kLineTableGrowth, "the first table and each step are one size");
 
 uint16_t Clamp16(int32_t value) { return static_cast<uint16_t>(std::clamp<int32_t>(value, 0, UINT16_MAX)); }
 

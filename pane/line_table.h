@@ -8,10 +8,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "pane/pane.h"
 #include "platform/memory.h"
 
-// The entries a line table starts with and grows by.
-constexpr int32_t kLineTableGrowth = 128;
 // Entries are counted in 16 bits, the terminator too.
 constexpr int32_t kMaxLineTableEntries = UINT16_MAX - 1;
 
@@ -40,7 +39,7 @@ void Replace(Entry*& table, Entry* grown) {
 }  // namespace line_table
 
 // Grows table (a PlatformArray or a block of PlatformFree) from *capacity
-// entries by one step, at most to kMaxLineTableEntries; allocate(n) gives a
+// entries by one step (kLineTableStep), at most to kMaxLineTableEntries; allocate(n) gives a
 // block of n entries or nothing. The entries kept are copied over and
 // *capacity is raised. False when the table is at its limit or the block is
 // refused: the table then stays as it was, ended at terminatorAt when that
@@ -49,7 +48,7 @@ template <class Table, class Allocate>
 bool GrowLineTableBy(Table& table, uint16_t* capacity, uint32_t terminatorAt, Allocate allocate) {
   using line_table::EntriesOf;
   const int32_t old = *capacity;
-  const int32_t grown = std::min(old + kLineTableGrowth, kMaxLineTableEntries);
+  const int32_t grown = std::min(old + int32_t{kLineTableStep}, kMaxLineTableEntries);
   Table bigger{};
   if (grown > old) bigger = allocate(static_cast<size_t>(grown) + 1);
   if (!EntriesOf(bigger)) {

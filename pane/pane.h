@@ -63,7 +63,8 @@ enum : int {
   kScrollMovedUndrawn = 3,
 };
 
-// The line table's first size and its growth step.
+// The first size of a line table (the pane's rows, the outline's lines)
+// and the step it grows by.
 constexpr uint16_t kLineTableStep = 128;
 
 // --- The pane's life ------------------------------------------------------------
