@@ -112,7 +112,7 @@ struct OutlineLayout {
   FontKeeper fonts;
   uint8_t previousFlags;
   int32_t charHeight;
-  uint32_t line;  // i: the next line to fill
+  uint32_t line;  // the next line to fill
   uint16_t shown;
 };
 

@@ -22,7 +22,7 @@ struct LayoutState {
   uint8_t style;         // flags of the style in force
   int32_t rowHeight;
   int32_t indent;  // the running indent, pixels
-  int32_t row;     // i: the next row to fill
+  int32_t row;     // the next row to fill
   int32_t blankUnits;
   uint8_t previousParam;
   SurfaceFontKeeper font;  // the surface's own font, selected back at the end
