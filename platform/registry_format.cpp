@@ -8,7 +8,7 @@
 // the same functions (ReadLine and what it calls), reading when given an
 // item to fill, so that what is checked and what is read cannot differ.
 //
-// Sections: text helpers; lines; sections; formatting; the format; files cut
+// Sections: text helpers; lines; formatting; sections; the format; files cut
 // short.
 #include "platform/registry_format.h"
 
