@@ -7,6 +7,9 @@
 // and a damaged volume must not bring the reader down), so every walk over
 // the records is bounded by the data's size: a record that runs past the end
 // ends the data. Walks over the lines are bounded by lineCount.
+//
+// Sections: records; lines; layout and open headings (the helpers); the
+// view's life; layout; open headings; drawing, hit testing and scrolling.
 #include "chooser/outline.h"
 
 #include <algorithm>

@@ -5,6 +5,9 @@
 // its header or separator, what a reader of rich text makes of the document,
 // and the reader's two commands end to end. The volume's texts are checked
 // against the source text it was packed from.
+//
+// Sections: references; the export text; Copy and Append as Unicode text;
+// rich text; the clipboard reader; the reader's commands.
 #include <algorithm>
 #include <cctype>
 #include <cstring>

@@ -1,5 +1,9 @@
 // Line layout on the headless metrics: rows of size-20 text are 20 high,
 // letters 10 wide, spaces 5; the widest character is 20.
+//
+// Sections: a table of layouts; styles, row heights and the font cache;
+// MeasureFit; status codes; running out of memory; maxTopLine and
+// ShowOffset; against a plain layout.
 #include <gtest/gtest.h>
 
 #include <algorithm>

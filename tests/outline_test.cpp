@@ -2,6 +2,9 @@
 // 20 high, letters 10 wide and spaces 5; large (25) letters 12, small (15)
 // letters 7. Texts are stored in reverse reading order; the surface logs
 // every run in the order drawn, so a line's log is its stored run.
+//
+// Sections: layout; the shipped index; open headings; hit testing; scrolling
+// and the largest top line; drawing; fonts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
