@@ -7,7 +7,7 @@
 
 #include "bookmarks/bookmarks.h"
 #include "chooser/chooser.h"
-#include "chooser/outline.h"
+#include "outline/outline.h"
 #include "platform/memory.h"
 #include "reader_fixture.h"
 
@@ -358,7 +358,7 @@ TEST_F(Bookmarks, ChapterHoldsTheEntriesOfTheIndexInTheOrderAdded) {
     expected.insert(expected.end(), entry.begin(), entry.end());
   }
   const size_t chapter = expected.size();
-  EXPECT_EQ(BuildBookmarkChapter(&index, nullptr), chapter);
+  EXPECT_EQ(BuildBookmarkChapter(&index, Reader.BookmarkList, Reader.BookmarkCount, nullptr), chapter);
   ASSERT_EQ(outline.size, chapter + index.size);
   EXPECT_EQ(Bytes(outline.bytes.get(), outline.bytes.get() + chapter), expected);
   EXPECT_EQ(std::memcmp(outline.bytes.get() + chapter, index.bytes.get(), index.size), 0);
@@ -376,7 +376,8 @@ TEST_F(Bookmarks, NoListNoIndexOrNoMemoryGivesTheIndexOrTheHeadingAlone) {
   GoTo(35);
   Command(kCommandBookmark);
   const ArticleBuffer none;
-  EXPECT_EQ(BuildBookmarkChapter(&none, nullptr), 9u);  // no index: the heading alone
+  // No index: the heading alone.
+  EXPECT_EQ(BuildBookmarkChapter(&none, Reader.BookmarkList, Reader.BookmarkCount, nullptr), 9u);
   ArticleBuffer chapterOnly = AddBookmarkChapter(ArticleBuffer{});
   ASSERT_TRUE(chapterOnly);
   EXPECT_EQ(chapterOnly.size, 9u + 5u);
@@ -384,7 +385,7 @@ TEST_F(Bookmarks, NoListNoIndexOrNoMemoryGivesTheIndexOrTheHeadingAlone) {
   // Index data that stops in the middle of a record is read only as far as it goes.
   ArticleBuffer cut = LoadArticle(kIndexArticle, nullptr);
   cut.size = 7;
-  EXPECT_EQ(BuildBookmarkChapter(&cut, nullptr), 9u);
+  EXPECT_EQ(BuildBookmarkChapter(&cut, Reader.BookmarkList, Reader.BookmarkCount, nullptr), 9u);
 }
 
 }  // namespace

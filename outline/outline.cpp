@@ -7,7 +7,7 @@
 // and a damaged volume must not bring the reader down), so every walk over
 // the records is bounded by the data's size: a record that runs past the end
 // ends the data. Walks over the lines are bounded by lineCount.
-#include "chooser/outline.h"
+#include "outline/outline.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,7 +16,7 @@
 #include "content/records.h"
 #include "pane/line_table.h"
 #include "platform/memory.h"
-#include "reader/settings.h"
+#include "reader/state.h"
 
 namespace {
 
@@ -498,8 +498,9 @@ int DrawOutline(OutlineView* view, bool erase) {
 void DrawGlyph(OutlineView* view, uint32_t line, int32_t y) {
   if (!view || !view->lines || line >= view->lineCount) return;
   const OutlineLine& l = view->lines[line];
-  BitmapHandle glyph = Reader.TreeGlyphs[2];
-  if (IsHeading(l)) glyph = (l.flags & kOutlineOpen) ? Reader.TreeGlyphs[1] : Reader.TreeGlyphs[0];
+  if (!view->glyphs) return;
+  BitmapHandle glyph = view->glyphs[2];
+  if (IsHeading(l)) glyph = (l.flags & kOutlineOpen) ? view->glyphs[1] : view->glyphs[0];
   if (!glyph) return;
   // Centred on a line taller than the glyph, at the top of a shorter one.
   const int32_t centring = (l.height - kGlyphSize) / 2;
