@@ -368,6 +368,46 @@ TEST_F(Bookmarks, ChapterHoldsTheEntriesOfTheIndexInTheOrderAdded) {
   EXPECT_EQ(Stored(u"Bookmarks"), (Bytes{35, 0, 36, 0, 7, 0, 0, 0}));
 }
 
+// The chapter is built from the list and count it is given, not from the
+// reader's list: the count bounds it, and a 0 ends it early.
+TEST_F(Bookmarks, ChapterIsBuiltFromTheListItIsGiven) {
+  ASSERT_NE(Start(), nullptr);
+  ASSERT_EQ(Reader.BookmarkList, nullptr);
+  const ArticleBuffer index = LoadArticle(kIndexArticle, nullptr);
+  ASSERT_TRUE(index);
+  struct ListCase {
+    const char* name;
+    std::vector<uint16_t> list;
+    uint16_t count;
+    std::vector<int> shown;  // the articles of the entries, in order
+  };
+  const ListCase cases[] = {
+      {"in the order given", {7, 35, 0}, 2, {7, 35}},
+      {"as far as the count", {7, 35, 0}, 1, {7}},
+      {"up to a 0 within the count", {7, 0, 35, 0}, 3, {7}},
+      {"none", {0}, 0, {}},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes expected = {0x77, 0x88, 0xC1, 0x01};
+    expected.insert(expected.end(), std::begin(kBookmarkChapterTitle), std::end(kBookmarkChapterTitle));
+    expected.push_back(0);
+    for (const int article : c.shown) {
+      Bytes entry = IndexRecordOf(static_cast<uint16_t>(0x4000 | article));
+      ASSERT_FALSE(entry.empty());
+      entry[2] = 0x81;  // shown, plain
+      entry[3] = 2;
+      expected.insert(expected.end(), entry.begin(), entry.end());
+    }
+    const uint32_t size = BuildBookmarkChapter(&index, c.list.data(), c.count, nullptr);
+    EXPECT_EQ(size, expected.size());
+    Bytes written(size + 5, 0xEE);
+    EXPECT_EQ(BuildBookmarkChapter(&index, c.list.data(), c.count, written.data()), size);
+    expected.insert(expected.end(), 5, 0);  // the end
+    EXPECT_EQ(written, expected);
+  }
+}
+
 TEST_F(Bookmarks, NoListNoIndexOrNoMemoryGivesTheIndexOrTheHeadingAlone) {
   ASSERT_NE(Start(), nullptr);
   ArticleBuffer alone = AddBookmarkChapter(LoadArticle(kIndexArticle, nullptr));
