@@ -2,10 +2,10 @@
 // The application record: ReaderState, the one record of the whole run that
 // every part of the reader reads and writes; the Flags option word; the pane
 // that keys, copy and search act on; and the allocation that stops the
-// program cleanly when memory runs out. The subsystems include this header;
-// of the rest of the reader, search and the dialogs include only the calls
-// they make (reader/calls.h). The settings store that fills the record at
-// start and saves it at the end is reader/settings.h, where CheckedAlloc's
+// program cleanly when memory runs out. The subsystems include this header
+// and, of the rest of the reader, only its calls (reader/calls.h), which
+// search and the dialogs may make. The settings store that fills the record
+// at start and saves it at the end is reader/settings.h, where CheckedAlloc's
 // shut-down lives.
 
 #include <cstddef>
