@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "bookmarks/bookmarks.h"
-#include "chooser/outline.h"
+#include "outline/outline.h"
 #include "platform/memory.h"
 #include "platform/qt/qt_backend.h"
 #include "reader/settings.h"

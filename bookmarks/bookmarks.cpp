@@ -7,10 +7,10 @@
 #include <new>
 #include <vector>
 
-#include "chooser/outline.h"
+#include "outline/outline.h"
 
 #include "platform/memory.h"
-#include "reader/settings.h"
+#include "reader/state.h"
 
 uint16_t* BookmarkListFrom(const uint8_t* bytes, uint32_t length, uint16_t* count) {
   // The list is walked up to its first 0, so it is copied with a 0 after the
@@ -56,12 +56,10 @@ uint16_t NumberAt(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] 
 
 }  // namespace
 
-void LoadBookmarks() {
+void TakeStoredBookmarks(uint8_t* stored, uint32_t length) {
   ForgetRest();
   Reader.BookmarkList = nullptr;
   Reader.BookmarkCount = 0;
-  uint32_t length = 0;
-  uint8_t* stored = ReadSettingBytes(u"Bookmarks", &length);
   if (!stored) return;
   Reader.BookmarkList = BookmarkListFrom(stored, length, &Reader.BookmarkCount);
   if (!Reader.BookmarkList) {
@@ -88,12 +86,9 @@ void LoadBookmarks() {
   Rest.value = stored;
 }
 
-void SaveBookmarks() {
+std::vector<uint8_t> StoredBookmarks() {
   static const uint8_t kNoList[2] = {0, 0};
-  if (!Reader.BookmarkList) {
-    WriteSettingBytes(u"Bookmarks", kNoList, 2);
-    return;
-  }
+  if (!Reader.BookmarkList) return {kNoList, kNoList + 2};
   std::vector<uint8_t> bytes;
   bytes.reserve((size_t{Reader.BookmarkCount} + Rest.uncounted) * 2 + std::max<uint32_t>(Rest.endLength, 2));
   for (uint32_t i = 0; i < Reader.BookmarkCount; ++i) {
@@ -109,7 +104,7 @@ void SaveBookmarks() {
   } else {
     bytes.insert(bytes.end(), kNoList, kNoList + 2);
   }
-  WriteSettingBytes(u"Bookmarks", bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return bytes;
 }
 
 void FreeBookmarks() {
@@ -222,16 +217,17 @@ ArticleBuffer NewOutline(uint32_t size) {
 
 }  // namespace
 
-uint32_t BuildBookmarkChapter(const ArticleBuffer* index, uint8_t* destination) {
+uint32_t BuildBookmarkChapter(const ArticleBuffer* index, const uint16_t* list, uint16_t count,
+                              uint8_t* destination) {
   uint32_t size = 9;
   if (destination) {
     std::memcpy(destination, kChapterHeading, 4);
     std::memcpy(destination + 4, kBookmarkChapterTitle, 4);
     destination[8] = 0;
   }
-  for (const uint16_t* a = Reader.BookmarkList; a && *a != 0; ++a) {
+  for (uint32_t i = 0; list && i < count && list[i] != 0; ++i) {
     if (!index || !*index) continue;
-    const uint16_t id = static_cast<uint16_t>(*a | kIndexSelectable);
+    const uint16_t id = static_cast<uint16_t>(list[i] | kIndexSelectable);
     uint32_t offset = 0;
     for (int32_t n; (n = RecordTextLength(*index, offset)) >= 0; offset += static_cast<uint32_t>(n) + 5) {
       if ((index->bytes[offset] | index->bytes[offset + 1] << 8) != id) continue;
@@ -253,9 +249,11 @@ uint32_t BuildBookmarkChapter(const ArticleBuffer* index, uint8_t* destination) 
 
 ArticleBuffer AddBookmarkChapter(ArticleBuffer index) {
   if (!Reader.BookmarkList || Reader.BookmarkCount == 0) return index;
-  ArticleBuffer chapter = NewOutline(BuildBookmarkChapter(&index, nullptr) + kRecordEnd);
+  const uint16_t* list = Reader.BookmarkList;
+  const uint16_t count = Reader.BookmarkCount;
+  ArticleBuffer chapter = NewOutline(BuildBookmarkChapter(&index, list, count, nullptr) + kRecordEnd);
   if (!chapter) return index;
-  BuildBookmarkChapter(&index, chapter.bytes.get());
+  BuildBookmarkChapter(&index, list, count, chapter.bytes.get());
   return JoinOutlines(std::move(chapter), std::move(index));
 }
 

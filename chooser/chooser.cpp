@@ -6,7 +6,7 @@
 #include "bookmarks/bookmarks.h"
 #include "platform/memory.h"
 #include "platform/shell.h"
-#include "reader/settings.h"
+#include "reader/state.h"
 
 ChooserState Chooser;
 
@@ -39,6 +39,7 @@ void BuildChooserOutline() {
   const FontSpec fonts = Chooser.fontSpec ? *Chooser.fontSpec : FontSpec{};
   Chooser.view = CreateOutline(Chooser.surface, &Chooser.rectangle, fonts, 100);
   if (!Chooser.view) return;
+  Chooser.view->glyphs = Reader.TreeGlyphs;
   LayOutOutline(Chooser.view, &outline, false);
   OpenPathTo(Chooser.view, Chooser.current);
   UpdateChooserScrollBar();

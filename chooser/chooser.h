@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "chooser/outline.h"
+#include "outline/outline.h"
 #include "pane/pane.h"
 #include "platform/resources.h"
 #include "platform/window.h"

@@ -20,7 +20,7 @@
 #include "content/letters.h"
 #include "platform/memory.h"
 #include "platform/shell.h"
-#include "reader/settings.h"
+#include "reader/state.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/clipboard.h"
 #include "platform/memory.h"
 #include "platform/window.h"
-#include "reader/settings.h"
+#include "reader/state.h"
 
 namespace {
 

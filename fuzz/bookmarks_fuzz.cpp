@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bookmarks/bookmarks.h"
-#include "chooser/outline.h"
+#include "outline/outline.h"
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
 #include "platform/registry.h"
@@ -117,9 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The outline blocks are counted, so they go before the count is checked.
   {
     ArticleBuffer indexData = Block(index, indexLength);
-    const uint32_t measured = BuildBookmarkChapter(&indexData, nullptr);
+    const uint32_t measured = BuildBookmarkChapter(&indexData, Reader.BookmarkList, Reader.BookmarkCount, nullptr);
     auto* chapter = new uint8_t[measured + 5];
-    Check(BuildBookmarkChapter(&indexData, chapter) == measured);
+    Check(BuildBookmarkChapter(&indexData, Reader.BookmarkList, Reader.BookmarkCount, chapter) == measured);
     delete[] chapter;
 
     ArticleBuffer outline = AddBookmarkChapter(std::move(indexData));

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#include "chooser/outline.h"
+#include "outline/outline.h"
 #include "content/letters.h"
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
@@ -106,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Rect rect{3, 2, 3 + width, 2 + height};
     OutlineView* view = CreateOutline(surface, &rect, fonts, mix % 4);  // small tables grow
     Check(view != nullptr);
+    view->glyphs = Reader.TreeGlyphs;  // as the chooser gives them
     if (options & 0x80) Headless().allocationsLeft = mix & 7;
     const int status = LayOutOutline(view, &outline, false);
     const bool memoryShort = Headless().allocationsLeft >= 0;

@@ -2,12 +2,14 @@
 // The two panes of the main window: the page on top and, below a red
 // separator on a pale area, its commentary at a chosen share of the height,
 // each with a scroll bar at the window's right edge; painting, the scroll
-// bars' refresh and tap paging.
+// bars' refresh and tap paging. RepaintPanes and LoadCommentary, which
+// search calls too, are declared in reader/calls.h.
 
 #include <cstdint>
 
 #include "pane/pane.h"
 #include "platform/window.h"
+#include "reader/calls.h"
 
 // Passed to ArrangePanes instead of a size: lay out for the last client size.
 constexpr uint32_t UseLastSize = 0xBAADF00D;
@@ -37,10 +39,6 @@ int32_t CommentaryHeight(int32_t available);
 // Draws what flags ask for on surface, or on a paint begun on window.
 void PaintPanes(SurfaceHandle surface, WindowHandle window, uint32_t flags);
 
-// Draws on the main window's kept surface (before there is one, on window's),
-// whichever window asks, then refreshes both scroll bars.
-void RepaintPanes(WindowHandle window, uint32_t flags);
-
 // The pale area, the red separator and the bottom pane.
 void DrawCommentaryArea(SurfaceHandle surface);
 
@@ -58,6 +56,3 @@ bool TapScrollPane(WindowHandle window, TextPane* pane, int32_t x, int32_t y, bo
 // A page in units for the Flags page field at fieldShift (keys or taps):
 // half the units the pane drew last for the values 2 and 4, else one less.
 int32_t PageUnits(const TextPane* pane, uint32_t fieldShift);
-
-// Loads the commentary of the current page into the bottom pane.
-void LoadCommentary(WindowHandle window);

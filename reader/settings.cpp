@@ -118,6 +118,17 @@ bool WriteSettingBytes(std::u16string_view name, const uint8_t* bytes, uint32_t 
   return WriteValue(name, kRegistryBinary, bytes, length);
 }
 
+void LoadBookmarks() {
+  uint32_t length = 0;
+  uint8_t* stored = ReadSettingBytes(u"Bookmarks", &length);
+  TakeStoredBookmarks(stored, length);
+}
+
+void SaveBookmarks() {
+  const std::vector<uint8_t> bytes = StoredBookmarks();
+  WriteSettingBytes(u"Bookmarks", bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
 void LoadSettings() {
   const std::u16string path = ProgramPath();
   if (!path.empty()) WriteSettingString(u"Program Path", path.substr(0, 260));

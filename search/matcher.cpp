@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "reader/settings.h"
+#include "reader/state.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -126,9 +126,8 @@ const uint8_t* MatchBackward(const uint8_t* lower, std::span<const uint8_t> patt
 namespace {
 
 // FindInArticle, telling also the record the hit was found in.
-uint16_t FindHit(const ArticleBuffer& article, uint16_t start, uint16_t* length, TextRecord* found) {
-  const uint8_t* const pattern = Reader.SearchString;
-  const std::span<const uint8_t> key(pattern, strnlen(reinterpret_cast<const char*>(pattern), kSearchStringSize));
+uint16_t FindHit(const ArticleBuffer& article, std::span<const uint8_t> key, uint16_t start, uint16_t* length,
+                 TextRecord* found) {
   if (key.empty()) return 0;
   // The records are visited in article order straight from the walk, with
   // no list of them kept.
@@ -155,16 +154,30 @@ uint16_t FindHit(const ArticleBuffer& article, uint16_t start, uint16_t* length,
 
 }  // namespace
 
-uint16_t FindInArticle(const ArticleBuffer& article, uint16_t start, uint16_t* length) {
+std::span<const uint8_t> StoredPattern() {
+  const uint8_t* const pattern = Reader.SearchString;
+  return {pattern, strnlen(reinterpret_cast<const char*>(pattern), kSearchStringSize)};
+}
+
+uint16_t FindInArticle(const ArticleBuffer& article, std::span<const uint8_t> pattern, uint16_t start,
+                       uint16_t* length) {
   TextRecord record;
-  return FindHit(article, start, length, &record);
+  return FindHit(article, pattern, start, length, &record);
+}
+
+uint16_t FindInArticle(const ArticleBuffer& article, uint16_t start, uint16_t* length) {
+  return FindInArticle(article, StoredPattern(), start, length);
 }
 
 bool NextHit(const ArticleBuffer& article, HitWalk* walk, SearchHit* hit) {
+  return NextHit(article, StoredPattern(), walk, hit);
+}
+
+bool NextHit(const ArticleBuffer& article, std::span<const uint8_t> pattern, HitWalk* walk, SearchHit* hit) {
   if (walk->finished) return false;
   uint16_t length = 0;
   TextRecord record;
-  const uint16_t end = FindHit(article, walk->start, &length, &record);
+  const uint16_t end = FindHit(article, pattern, walk->start, &length, &record);
   walk->finished = true;
   if (end == 0) return false;
   const auto first = static_cast<uint16_t>(end - length + 1);

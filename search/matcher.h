@@ -1,7 +1,7 @@
 #pragma once
-// The pattern matcher of the search: finds the stored pattern
-// (Reader.SearchString) in an unpacked article, scanning each record's text
-// from the top down, one record after another in article order.
+// The pattern matcher of the search: finds a pattern (the search's own is
+// the stored one, Reader.SearchString) in an unpacked article, scanning each
+// record's text from the top down, one record after another in article order.
 //
 // The pattern is held in stored order. A pattern byte equal to the text byte
 // always matches; otherwise '?' matches any one byte and '*' a run of zero or
@@ -19,12 +19,17 @@
 #include "content/article.h"
 #include "content/records.h"
 
-// The first hit of the current pattern at or below start, searching the
-// record that holds start from there down, then every later record from its
-// last text byte down (a start in a record's two header bytes, or before its
-// text, searches it in full). Returns the offset of the hit's highest byte,
-// with *length its byte count (bytes end - length + 1 .. end); 0 when nothing
-// is found or the pattern is empty, and *length is then left alone.
+// The first hit of pattern (stored order, without a terminator, and no 0
+// byte in it) at or below start, searching the record that holds start from
+// there down, then every later record from its last text byte down (a start
+// in a record's two header bytes, or before its text, searches it in full).
+// Returns the offset of the hit's highest byte, with *length its byte count
+// (bytes end - length + 1 .. end); 0 when nothing is found or the pattern is
+// empty, and *length is then left alone.
+uint16_t FindInArticle(const ArticleBuffer& article, std::span<const uint8_t> pattern, uint16_t start,
+                       uint16_t* length);
+
+// The same for the stored pattern, Reader.SearchString.
 uint16_t FindInArticle(const ArticleBuffer& article, uint16_t start, uint16_t* length);
 
 // The first match of pattern found scanning candidates from start down to
@@ -50,11 +55,17 @@ struct HitWalk {
   uint16_t lastFirst = 0;    // offset of the last hit's lowest byte
 };
 
-// The next hit of the current pattern in the article, in the order repeated
+// The next hit of pattern in the article, in the order repeated
 // searches meet them: the first search starts at offset 0; after a hit the
 // next starts at the byte just below it, or at the next record's flags byte
 // when the hit began at its record's first text byte. False when there are no
 // more. A walk only moves on through the records and down within each one;
 // should a malformed article (a rule whose text the walk steps into) bring a
 // hit back out of that order, the walk ends there.
+bool NextHit(const ArticleBuffer& article, std::span<const uint8_t> pattern, HitWalk* walk, SearchHit* hit);
+
+// The same for the stored pattern, Reader.SearchString.
 bool NextHit(const ArticleBuffer& article, HitWalk* walk, SearchHit* hit);
+
+// The stored pattern, Reader.SearchString, up to its terminator.
+std::span<const uint8_t> StoredPattern();

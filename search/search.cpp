@@ -10,9 +10,8 @@
 #include <span>
 
 #include "content/records.h"
-#include "reader/commands.h"
-#include "reader/panes.h"
-#include "reader/settings.h"
+#include "reader/calls.h"
+#include "reader/state.h"
 #include "search/matcher.h"
 
 namespace {

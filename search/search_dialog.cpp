@@ -11,8 +11,7 @@
 
 #include "content/letters.h"
 #include "platform/shell.h"
-#include "reader/main_window.h"
-#include "reader/settings.h"
+#include "reader/state.h"
 #include "search/search.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "bookmarks/bookmarks.h"
 #include "chooser/chooser.h"
-#include "chooser/outline.h"
+#include "outline/outline.h"
 #include "platform/memory.h"
 #include "reader_fixture.h"
 
@@ -358,7 +358,7 @@ TEST_F(Bookmarks, ChapterHoldsTheEntriesOfTheIndexInTheOrderAdded) {
     expected.insert(expected.end(), entry.begin(), entry.end());
   }
   const size_t chapter = expected.size();
-  EXPECT_EQ(BuildBookmarkChapter(&index, nullptr), chapter);
+  EXPECT_EQ(BuildBookmarkChapter(&index, Reader.BookmarkList, Reader.BookmarkCount, nullptr), chapter);
   ASSERT_EQ(outline.size, chapter + index.size);
   EXPECT_EQ(Bytes(outline.bytes.get(), outline.bytes.get() + chapter), expected);
   EXPECT_EQ(std::memcmp(outline.bytes.get() + chapter, index.bytes.get(), index.size), 0);
@@ -366,6 +366,46 @@ TEST_F(Bookmarks, ChapterHoldsTheEntriesOfTheIndexInTheOrderAdded) {
   EXPECT_EQ(Exit(), 0);
   // Written back whole, with the closing 0 it lacked.
   EXPECT_EQ(Stored(u"Bookmarks"), (Bytes{35, 0, 36, 0, 7, 0, 0, 0}));
+}
+
+// The chapter is built from the list and count it is given, not from the
+// reader's list: the count bounds it, and a 0 ends it early.
+TEST_F(Bookmarks, ChapterIsBuiltFromTheListItIsGiven) {
+  ASSERT_NE(Start(), nullptr);
+  ASSERT_EQ(Reader.BookmarkList, nullptr);
+  const ArticleBuffer index = LoadArticle(kIndexArticle, nullptr);
+  ASSERT_TRUE(index);
+  struct ListCase {
+    const char* name;
+    std::vector<uint16_t> list;
+    uint16_t count;
+    std::vector<int> shown;  // the articles of the entries, in order
+  };
+  const ListCase cases[] = {
+      {"in the order given", {7, 35, 0}, 2, {7, 35}},
+      {"as far as the count", {7, 35, 0}, 1, {7}},
+      {"up to a 0 within the count", {7, 0, 35, 0}, 3, {7}},
+      {"none", {0}, 0, {}},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes expected = {0x77, 0x88, 0xC1, 0x01};
+    expected.insert(expected.end(), std::begin(kBookmarkChapterTitle), std::end(kBookmarkChapterTitle));
+    expected.push_back(0);
+    for (const int article : c.shown) {
+      Bytes entry = IndexRecordOf(static_cast<uint16_t>(0x4000 | article));
+      ASSERT_FALSE(entry.empty());
+      entry[2] = 0x81;  // shown, plain
+      entry[3] = 2;
+      expected.insert(expected.end(), entry.begin(), entry.end());
+    }
+    const uint32_t size = BuildBookmarkChapter(&index, c.list.data(), c.count, nullptr);
+    EXPECT_EQ(size, expected.size());
+    Bytes written(size + 5, 0xEE);
+    EXPECT_EQ(BuildBookmarkChapter(&index, c.list.data(), c.count, written.data()), size);
+    expected.insert(expected.end(), 5, 0);  // the end
+    EXPECT_EQ(written, expected);
+  }
 }
 
 TEST_F(Bookmarks, NoListNoIndexOrNoMemoryGivesTheIndexOrTheHeadingAlone) {
@@ -376,7 +416,8 @@ TEST_F(Bookmarks, NoListNoIndexOrNoMemoryGivesTheIndexOrTheHeadingAlone) {
   GoTo(35);
   Command(kCommandBookmark);
   const ArticleBuffer none;
-  EXPECT_EQ(BuildBookmarkChapter(&none, nullptr), 9u);  // no index: the heading alone
+  // No index: the heading alone.
+  EXPECT_EQ(BuildBookmarkChapter(&none, Reader.BookmarkList, Reader.BookmarkCount, nullptr), 9u);
   ArticleBuffer chapterOnly = AddBookmarkChapter(ArticleBuffer{});
   ASSERT_TRUE(chapterOnly);
   EXPECT_EQ(chapterOnly.size, 9u + 5u);
@@ -384,7 +425,7 @@ TEST_F(Bookmarks, NoListNoIndexOrNoMemoryGivesTheIndexOrTheHeadingAlone) {
   // Index data that stops in the middle of a record is read only as far as it goes.
   ArticleBuffer cut = LoadArticle(kIndexArticle, nullptr);
   cut.size = 7;
-  EXPECT_EQ(BuildBookmarkChapter(&cut, nullptr), 9u);
+  EXPECT_EQ(BuildBookmarkChapter(&cut, Reader.BookmarkList, Reader.BookmarkCount, nullptr), 9u);
 }
 
 }  // namespace

@@ -118,6 +118,42 @@ TEST_F(Chooser, ATapOnAnEntryShowsItsPage) {
   EXPECT_EQ(Reader.TopPane->topLine, 0);
 }
 
+// Beside each row its glyph, from the reader's bitmaps for a closed
+// heading, an open heading and an entry: the outline as the chooser draws
+// it differs in every row from the same outline drawn without glyphs.
+TEST_F(Chooser, TheRowsShowTheReadersGlyphs) {
+  StoreNumber(u"Lesson", 3);
+  ASSERT_NE(Start(), nullptr);
+  ASSERT_NE(Reader.TreeGlyphs[2], nullptr);
+  // Page 3 is current: the first heading open at 0..20, pages 3 and 5 at
+  // 20..36 and 36..52, the second heading, closed, at 52..72.
+  struct Row {
+    const char* name;
+    int32_t top;
+    int32_t height;
+  };
+  const Row rows[] = {{"open heading", 0, 20}, {"entry", 20, 16}, {"closed heading", 52, 20}};
+  Index([&](WindowHandle dialog) {
+    auto band = [](const Row& row) {
+      std::vector<Colour> pixels;
+      for (int32_t y = row.top; y < row.top + row.height; ++y) {
+        for (int32_t x = 0; x < 240; ++x) pixels.push_back(GetPixel(::Chooser.surface, x, y));
+      }
+      return pixels;
+    };
+    ASSERT_EQ(DrawOutline(::Chooser.view, true), kOutlineOk);
+    std::vector<std::vector<Colour>> shown;
+    for (const Row& row : rows) shown.push_back(band(row));
+    ::Chooser.view->glyphs = nullptr;
+    ASSERT_EQ(DrawOutline(::Chooser.view, true), kOutlineOk);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+      SCOPED_TRACE(rows[i].name);
+      EXPECT_TRUE(shown[i] != band(rows[i])) << "the row looks the same without its glyph";
+    }
+    SendNotice(dialog, kNoticeCommand, kIdOk, 0);
+  });
+}
+
 TEST_F(Chooser, ATapOnAHeadingOpensItAndTheDialogStays) {
   ASSERT_NE(Start(), nullptr);
   // Page 1: the first heading with pages 1 and 3, the second heading at 52..72.

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "chooser/outline.h"
+#include "outline/outline.h"
 #include "tests/layout_reference.h"
 #include "tests/pane_fixture.h"
 

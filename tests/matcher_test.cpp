@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "content/article.h"
@@ -117,6 +118,44 @@ TEST_F(MatcherTest, FindsTheFirstHitAtOrBelowTheStart) {
     }
     EXPECT_EQ(std::memcmp(before, Reader.SearchString, sizeof before), 0) << "the pattern changed";
   }
+}
+
+// The forms that take the pattern search for it, whatever the stored one is.
+TEST_F(MatcherTest, TheFormsWithAPatternLeaveTheStoredOneAlone) {
+  struct PatternCase {
+    const char* name;
+    std::string_view pattern;
+    std::string_view stored;
+    int32_t end;  // offset of the hit's highest byte, or 0
+    int32_t length;
+  };
+  // The text "xaxby" lies at offsets 2 to 6.
+  const PatternCase cases[] = {
+      {"the pattern is found", "x*y", "ab", 6, 3},
+      {"the stored pattern is not", "ab", "by", 0, 0},
+      {"an empty pattern finds nothing", "", "by", 0, 0},
+  };
+  const ArticleBuffer article = MakeArticle({{0xB1, 0, "xaxby"}});
+  for (const PatternCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetPattern(c.stored);
+    const std::span<const uint8_t> pattern(reinterpret_cast<const uint8_t*>(c.pattern.data()), c.pattern.size());
+    uint16_t length = 0xBEEF;
+    EXPECT_EQ(FindInArticle(article, pattern, 0, &length), c.end);
+    EXPECT_EQ(length, c.end ? c.length : 0xBEEF);
+  }
+
+  // The walk over every hit, with nothing stored.
+  SetPattern("");
+  const ArticleBuffer twice = MakeArticle({{0xB1, 0, "ab ab"}});
+  const uint8_t ab[] = {'a', 'b'};
+  HitWalk walk;
+  SearchHit hit{};
+  std::vector<std::pair<int, int>> hits;
+  while (hits.size() < 5 && NextHit(twice, ab, &walk, &hit)) hits.emplace_back(hit.end, hit.length);
+  EXPECT_EQ(hits, (std::vector<std::pair<int, int>>{{6, 2}, {3, 2}}));
+  HitWalk stored;
+  EXPECT_FALSE(NextHit(twice, &stored, &hit));
 }
 
 TEST_F(MatcherTest, AnEmptyPatternFindsNothing) {

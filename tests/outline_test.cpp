@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "chooser/outline.h"
 #include "content/letters.h"
+#include "outline/outline.h"
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
 #include "reader/settings.h"
@@ -123,7 +123,7 @@ class OutlineTest : public testing::Test {
     blocksBefore_ = PlatformLiveBlocks();
     for (int i = 0; i < 3; ++i) {
       const std::vector<Colour> pixels(kGlyphSize * kGlyphSize, kGlyphColours[i]);
-      Reader.TreeGlyphs[i] = CreateBitmap(kGlyphSize, kGlyphSize, pixels.data());
+      glyphs[i] = CreateBitmap(kGlyphSize, kGlyphSize, pixels.data());
     }
   }
 
@@ -133,8 +133,7 @@ class OutlineTest : public testing::Test {
     // The view gives back every block and font it took.
     EXPECT_EQ(PlatformLiveBlocks(), blocksBefore_);
     EXPECT_EQ(Headless().fontsLive, 0);
-    // A shut-down started by running out of memory deletes the glyphs itself.
-    for (BitmapHandle glyph : Reader.TreeGlyphs) DeleteBitmap(glyph);
+    for (BitmapHandle glyph : glyphs) DeleteBitmap(glyph);
     Reader = saved_;
     DestroyImageSurface(surface);
     BindLetterSettings(nullptr, nullptr);
@@ -149,6 +148,7 @@ class OutlineTest : public testing::Test {
     const Rect rect{left, top, left + width, top + height};
     view = CreateOutline(surface, &rect, fonts, capacity);
     ASSERT_NE(view, nullptr);
+    view->glyphs = glyphs;
   }
 
   // A view of the given size laid out with data.
@@ -220,6 +220,7 @@ class OutlineTest : public testing::Test {
   int32_t letterBase = kUnicodeLetterBase;
   uint32_t flags = 0;
   SurfaceHandle surface = nullptr;
+  BitmapHandle glyphs[3] = {};  // closed heading, open heading, entry: one colour each
   OutlineView* view = nullptr;
 
  private:
@@ -947,8 +948,8 @@ INSTANTIATE_TEST_SUITE_P(Outline, OutlineGlyph, testing::ValuesIn(kGlyphCases),
                          [](const testing::TestParamInfo<GlyphCase>& i) { return std::string(i.param.name); });
 
 TEST_F(OutlineTest, AMissingGlyphIsNotDrawn) {
-  DeleteBitmap(Reader.TreeGlyphs[2]);
-  Reader.TreeGlyphs[2] = nullptr;
+  DeleteBitmap(glyphs[2]);
+  glyphs[2] = nullptr;
   ASSERT_EQ(LayOut(MakeOutline({{0x8001, 0x81, 0, "ab"}, {0x4001, 0x81, 1, "cd"}}), 200), kOutlineOk);
   ASSERT_EQ(DrawOutline(view, true), kOutlineOk);
   EXPECT_EQ(DrawnTexts(surface).size(), 2u);
@@ -1062,6 +1063,7 @@ TEST_F(OutlineTest, MakesOneFontPerStyleKeyInTheViewsFace) {
   const Rect rect{0, 0, 200, 200};
   view = CreateOutline(surface, &rect, fonts, 10);
   ASSERT_NE(view, nullptr);
+  view->glyphs = glyphs;
   ArticleBuffer data = MakeOutline({{1, 0x8C, 0, "a"}, {2, 0x81, 1, "b"}, {3, 0x8C, 0, "c"}, {4, 0x91, 1, "d"}});
   ASSERT_EQ(LayOutOutline(view, &data, false), kOutlineOk);
   ASSERT_EQ(DrawOutline(view, true), kOutlineOk);

@@ -10,7 +10,7 @@
 //
 // Sections: records; lines; layout and open headings (the helpers); the
 // view's life; layout; open headings; drawing, hit testing and scrolling.
-#include "chooser/outline.h"
+#include "outline/outline.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +19,7 @@
 #include "content/records.h"
 #include "pane/line_table.h"
 #include "platform/memory.h"
-#include "reader/settings.h"
+#include "reader/state.h"
 
 namespace {
 
@@ -501,8 +501,9 @@ int DrawOutline(OutlineView* view, bool erase) {
 void DrawGlyph(OutlineView* view, uint32_t line, int32_t y) {
   if (!view || !view->lines || line >= view->lineCount) return;
   const OutlineLine& l = view->lines[line];
-  BitmapHandle glyph = Reader.TreeGlyphs[2];
-  if (IsHeading(l)) glyph = (l.flags & kOutlineOpen) ? Reader.TreeGlyphs[1] : Reader.TreeGlyphs[0];
+  if (!view->glyphs) return;
+  BitmapHandle glyph = view->glyphs[2];
+  if (IsHeading(l)) glyph = (l.flags & kOutlineOpen) ? view->glyphs[1] : view->glyphs[0];
   if (!glyph) return;
   // Centred on a line taller than the glyph, at the top of a shorter one.
   const int32_t centring = (l.height - kGlyphSize) / 2;

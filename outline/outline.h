@@ -4,7 +4,7 @@
 // out right to left into lines for the width of a view, with headings that
 // open and close; and the view's drawing, hit testing and scrolling.
 //
-// Sections: records; the view's life; layout (chooser/outline.cpp); open
+// Sections: records; the view's life; layout (outline/outline.cpp); open
 // headings; drawing, hit testing and scrolling.
 //
 // An IndexRecord is, with nothing between records:
@@ -72,6 +72,12 @@ struct OutlineView {
   int32_t drawnLines;     // lines the last DrawOutline drew: the page for paging
   FontSpec fontSpec;      // the view's copy; only the face and FontSize are used
   FontSlot* fontSlots;    // one font per style key, newest first, owned; from the heap
+  // The three glyph bitmaps (closed heading, open heading, entry), set by
+  // whoever creates the view; not owned. Read through the pointer at each
+  // drawing, so that glyphs their owner deletes and clears meanwhile (as a
+  // shut-down does) are no longer drawn. Nothing, or a missing glyph, draws
+  // no glyph.
+  const BitmapHandle* glyphs;
   int32_t left;
   int32_t top;
   int32_t width;
@@ -97,9 +103,9 @@ constexpr int32_t kOutlineBelowLines = INT32_MIN;
 
 // --- The view's life -----------------------------------------------------------------
 
-// A zeroed view on surface, over rect when given, with a copy of fonts and,
-// for a capacity above 0, a line table of that many lines. Nothing without a
-// surface or without memory.
+// A zeroed view (without glyphs until its creator sets them) on surface,
+// over rect when given, with a copy of fonts and, for a capacity above 0, a
+// line table of that many lines. Nothing without a surface or without memory.
 OutlineView* CreateOutline(SurfaceHandle surface, const Rect* rect, const FontSpec& fonts, int32_t capacity);
 
 // Releases the data, the line table, the fonts and the view.
