@@ -29,12 +29,12 @@ void ScrollActingPane(WindowHandle window, int32_t n) {
 }
 
 void ChangeShare(WindowHandle window, uint16_t id) {
-  const int32_t share = id - kShareItemBase;
+  const int32_t share = id - kCommandShareBase;
   if (share == Reader.BottomSection) return;
   Reader.BottomSection = share;
   ArrangePanes(window, UseLastSize);
   RepaintPanes(window, kEverythingAfterShare);
-  CheckMenuRadioItem(MainMenu(kShareButton), kFirstShareItem, kLastShareItem, id);
+  CheckMenuRadioItem(MainMenu(kMenuBarTamrel), kCommandShareNone, kCommandShareThreeQuarters, id);
 }
 
 }  // namespace
@@ -186,8 +186,8 @@ void StepArticle(WindowHandle window, int32_t delta) {
 }
 
 void SyncReverseCheck(MenuCheckMode mode) {
-  const int checked = SetMenuCheck(MainMenu(kGoButton), mode, kCommandReverse, (Reader.Flags & kFlagReverse) != 0);
+  const int checked = SetMenuCheck(MainMenu(kMenuBarGo), mode, kCommandReverse, (Reader.Flags & kFlagReverse) != 0);
   Reader.Flags = checked ? Reader.Flags | kFlagReverse : Reader.Flags & ~kFlagReverse;
 }
 
-void SyncBookmarkCheck() { SetMenuCheck(MainMenu(kGoButton), kMenuCheckSet, kCommandBookmark, IsBookmarked() != 0); }
+void SyncBookmarkCheck() { SetMenuCheck(MainMenu(kMenuBarGo), kMenuCheckSet, kCommandBookmark, IsBookmarked() != 0); }

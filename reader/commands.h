@@ -6,30 +6,7 @@
 #include <cstdint>
 
 #include "reader/main_window.h"
-
-// The command ids of the menu and the tool buttons.
-enum : uint16_t {
-  kCommandIndexAlias = 107,  // not on the menu; acts as kCommandIndex
-  kCommandNextArticle = 109,
-  kCommandPreviousArticle = 110,
-  kCommandSearch = 116,
-  kCommandSearchAgain = 117,
-  kCommandIndex = 119,
-  kCommandReverse = 122,
-  kCommandBookmark = 123,
-  kCommandCheckForUpdates = 129,
-  kCommandShareNone = 401,
-  kCommandShareHalf = 412,
-  kCommandShareThird = 413,
-  kCommandShareQuarter = 414,
-  kCommandShareTwoThirds = 423,
-  kCommandShareThreeQuarters = 434,
-  kCommandAbout = 40004,
-  kCommandExit = 40005,
-  kCommandFont = 40006,
-  kCommandCopy = 40007,
-  kCommandAppend = 40009,
-};
+#include "resources/ids.h"
 
 // Passed to GoToArticle instead of a number: reload Lesson into the top pane
 // and leave the commentary alone.

@@ -84,7 +84,7 @@ WindowHandle CreateMainWindow(int32_t showMode) {
   EndRegistryBatch();
   SetCurrentArticle(0);
 
-  RegisterWindowClass({kReaderClass, MainWindowProc, kIconId, kWhiteBrush, true});
+  RegisterWindowClass({kReaderClass, MainWindowProc, kIconProgram, kWhiteBrush, true});
   const Rect placement = {kDefaultPosition, kDefaultPosition, kDefaultPosition, kDefaultPosition};
   WindowHandle window = CreateWindow(kReaderClass, kReaderClass, kStyleVisible, placement, nullptr, 0);
   if (!window) return nullptr;
@@ -116,19 +116,19 @@ void BuildBars() {
 
   BarHandle bar = nullptr;
   if (Reader.MenuBarOnBottom) {
-    bar = CreateMenuBar(Reader.MainWindow, kMenuId);
+    bar = CreateMenuBar(Reader.MainWindow, kMenuBarMain);
     if (bar) {
       Reader.BarWindow = bar;
       Reader.BarHeight = BarHeight(bar);
     }
   } else {
-    bar = CreateCommandBar(Reader.MainWindow, kCommandBarId);
+    bar = CreateCommandBar(Reader.MainWindow, kCommandBarMain);
     Reader.BarWindow = bar;
     Reader.BarHeight = BarHeight(bar);
-    InsertBarMenu(bar, kMenuId);
+    InsertBarMenu(bar, kMenuMain);
   }
   AddBarTooltips(bar, kTooltips);
-  AddBarBitmap(bar, kButtonBitmapId, 6, 16, 16);
+  AddBarBitmap(bar, kBitmapToolButtons, 6, 16, 16);
   AddBarButtons(bar, kButtons);
   if (Reader.FullScreen && !Reader.MenuBarOnBottom) AddBarCloseButton(bar);
   ShowBar(bar);

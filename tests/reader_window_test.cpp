@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "chooser/chooser.h"
+#include "resources/ids.h"
 #include "tests/reader_fixture.h"
 
 namespace {
@@ -101,13 +102,13 @@ TEST_F(Window, TheNoneShareKeepsTheCommentaryOutOfView) {
 TEST_F(Window, ChoosingAShareRearrangesAndChecksIt) {
   ASSERT_NE(Start(), nullptr);
   HeadlessResize(window_, 240, 294);
-  MenuHandle shares = MainMenu(kShareButton);
-  EXPECT_TRUE(IsMenuItemChecked(shares, 412));
+  MenuHandle shares = MainMenu(kMenuBarTamrel);
+  EXPECT_TRUE(IsMenuItemChecked(shares, kCommandShareHalf));
   Command(kCommandShareQuarter);
   EXPECT_EQ(Reader.BottomSection, 14);
   EXPECT_EQ(Reader.TopPane->height, 268 - 67 - 2);
-  EXPECT_TRUE(IsMenuItemChecked(shares, 414));
-  EXPECT_FALSE(IsMenuItemChecked(shares, 412));
+  EXPECT_TRUE(IsMenuItemChecked(shares, kCommandShareQuarter));
+  EXPECT_FALSE(IsMenuItemChecked(shares, kCommandShareHalf));
   const int32_t sets = HeadlessScrollBarOf(Reader.TopScrollBar).sets;
   Command(kCommandShareQuarter);  // already chosen: nothing happens
   EXPECT_EQ(HeadlessScrollBarOf(Reader.TopScrollBar).sets, sets);
@@ -148,12 +149,13 @@ TEST_F(Window, TheBarFollowsTheModeAndCarriesTheButtons) {
     EXPECT_EQ(bar.tooltips, (std::vector<std::u16string>{u"", u"Previous Article", u"Choose Article", u"Next Article",
                                                          u"Choose Font", u"Search", u"Search Again"}));
     ASSERT_EQ(bar.buttons.size(), 6u);
-    const uint16_t commands[] = {110, 119, 109, 40006, 116, 117};
+    const uint16_t commands[] = {kCommandPreviousArticle, kCommandIndex, kCommandNextArticle,
+                                 kCommandFont,            kCommandSearch, kCommandSearchAgain};
     for (uint16_t i = 0; i < 6; ++i) {
       EXPECT_EQ(bar.buttons[i].image, i);
       EXPECT_EQ(bar.buttons[i].command, commands[i]);
     }
-    EXPECT_EQ(bar.bitmapId, 114);
+    EXPECT_EQ(bar.bitmapId, kBitmapToolButtons);
     EXPECT_EQ(Reader.TopPane->y, c.atBottom ? 0 : 26);
   }
 }
@@ -479,7 +481,7 @@ TEST_F(Window, AStopForLackOfMemoryEndsTheProgramWithNoWindowLeft) {
     }
     EXPECT_EQ(messages, c.messages);
     ASSERT_EQ(Headless().dialogRuns.size(), 1u);
-    EXPECT_EQ(Headless().dialogRuns[0].templateId, 105) << "the first run's font dialog";
+    EXPECT_EQ(Headless().dialogRuns[0].templateId, kTemplateFont) << "the first run's font dialog";
     EXPECT_EQ(Headless().dialogRuns[0].result, kIdCancel);
     EXPECT_EQ(scriptCalls, 0) << "the dialog ended at the quit before the user could act";
     EXPECT_EQ(Headless().quitRequests, 1);
@@ -499,7 +501,7 @@ TEST_F(Window, AStopForLackOfMemoryInTheChooserEndsItAndTheLoop) {
   ASSERT_FALSE(Headless().messageBoxes.empty());
   EXPECT_EQ(Headless().messageBoxes[0].text, u"There is not enough memory, aborting");
   ASSERT_FALSE(Headless().dialogRuns.empty());
-  EXPECT_EQ(Headless().dialogRuns.back().templateId, kChooserDialog);
+  EXPECT_EQ(Headless().dialogRuns.back().templateId, kTemplateChooser);
   EXPECT_EQ(Headless().dialogRuns.back().result, kIdCancel);
   EXPECT_EQ(scriptCalls, 0);
   Headless().allocationsLeft = -1;
