@@ -337,18 +337,20 @@ BarHandle CreateCommandBar(WindowHandle window, uint16_t id);
 // the menu is missing.
 bool InsertBarMenu(BarHandle bar, uint16_t menuId);
 
-// The tooltips of the bar: the first entry is the menu's, then one per tool
-// button in the order the buttons are added.
+// The tooltips of the bar that belong to no tool button: the menu's. Each
+// tool button brings its own (ToolButton::tooltip).
 void AddBarTooltips(BarHandle bar, std::span<const std::u16string_view> tooltips);
 // The bar's button images: bitmap resource bitmapId as a strip of images
 // of imageWidth by imageHeight pixels.
 void AddBarBitmap(BarHandle bar, uint16_t bitmapId, int32_t images, int32_t imageWidth, int32_t imageHeight);
 
 // A tool button of the bar: the image it shows (an index into the bar's
-// images) and the command it sends.
+// images), the command it sends and its tooltip (text that lives as long as
+// the bar).
 struct ToolButton {
   uint16_t image;
   uint16_t command;
+  std::u16string_view tooltip;
 };
 void AddBarButtons(BarHandle bar, std::span<const ToolButton> buttons);
 // The close button of a command bar, which asks the window to close.

@@ -439,14 +439,14 @@ TEST_F(HeadlessWindows, BarsRecordWhatWasAskedAndTakeTheRealMenu) {
     CheckMenuItem(tamrel, kCommandShareThird, false);
     EXPECT_FALSE(IsMenuItemChecked(tamrel, kCommandShareThird)) << c.name;
 
-    const std::u16string_view tips[] = {u"Menu", u"Index"};
-    const ToolButton buttons[] = {{0, kCommandIndex}, {3, kCommandSearch}};
+    const std::u16string_view tips[] = {u"Menu"};
+    const ToolButton buttons[] = {{0, kCommandIndex, u"Index"}, {3, kCommandSearch, u"Search"}};
     AddBarTooltips(bar, tips);
     AddBarBitmap(bar, kBitmapToolButtons, 6, 16, 16);
     AddBarButtons(bar, buttons);
     AddBarCloseButton(bar);
     ShowBar(bar);
-    EXPECT_EQ(r.tooltips, (std::vector<std::u16string>{u"Menu", u"Index"})) << c.name;
+    EXPECT_EQ(r.tooltips, (std::vector<std::u16string>{u"Menu", u"Index", u"Search"})) << c.name;
     EXPECT_EQ(r.bitmapId, kBitmapToolButtons) << c.name;
     EXPECT_EQ(r.images, 6) << c.name;
     ASSERT_EQ(r.buttons.size(), 2u) << c.name;

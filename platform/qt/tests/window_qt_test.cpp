@@ -222,6 +222,29 @@ TEST_F(QtWindow, MenuShowsTheShortcutTextsAndTheProgramKeepsTheChecks) {
   EXPECT_FALSE(IsMenuItemChecked(menu, kCommandReverse + 1000));  // an id the menu lacks
 }
 
+TEST_F(QtWindow, ToolButtonsShowTheirOwnTooltipsAndSendTheirOwnCommands) {
+  BarHandle bar = CreateCommandBar(window_, kCommandBarMain);
+  ASSERT_TRUE(InsertBarMenu(bar, kMenuMain));
+  const std::u16string_view menuTooltips[] = {u"The menu"};
+  const ToolButton buttons[] = {{2, kCommandNextArticle, u"Next Article"}, {4, kCommandSearch, u"Search"}};
+  AddBarTooltips(bar, menuTooltips);
+  AddBarBitmap(bar, kBitmapToolButtons, 6, 16, 16);
+  AddBarButtons(bar, buttons);
+
+  QList<QToolButton*> tools;
+  for (QToolButton* button : LiveWindow(window_)->widget->findChildren<QToolButton*>()) {
+    if (!button->menu()) tools.append(button);
+  }
+  ASSERT_EQ(tools.size(), 2);
+  EXPECT_EQ(tools[0]->toolTip().toStdString(), "Next Article");
+  EXPECT_EQ(tools[1]->toolTip().toStdString(), "Search");
+  EXPECT_FALSE(tools[0]->icon().isNull());
+  notices.clear();
+  tools[1]->click();
+  ASSERT_EQ(Of(kNoticeCommand).size(), 1u);
+  EXPECT_EQ(Of(kNoticeCommand)[0].wParam, kCommandSearch);
+}
+
 TEST_F(QtWindow, ScrollBarTellsItsParentAndShowsWhatItWasGiven) {
   WindowHandle handle = CreateScrollBar(window_, u"Bar", {290, 0, 290, 0});
   ASSERT_NE(handle, nullptr);
