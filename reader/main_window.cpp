@@ -165,7 +165,7 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t notice, uintptr_t wParam, 
       if (Low16(wParam) != 0) SetFullScreen(window, Reader.FullScreen ? kFullScreenAll : kFullScreenInputOnly);
       return 0;
     case kNoticePaint:
-      PaintPanes(reinterpret_cast<SurfaceHandle>(wParam), window, 0x1FF);
+      PaintPanes(reinterpret_cast<SurfaceHandle>(wParam), window, kPaintEverything);
       return 0;
     case kNoticeSettingChange:
       HandleSettingChange(window, wParam, lParam);
