@@ -160,6 +160,38 @@ TEST_F(Window, TheBarFollowsTheModeAndCarriesTheButtons) {
   }
 }
 
+// The menu's items and the bar's buttons come from tables apart from the
+// code that handles their commands: every item of the menu is a command the
+// window handles, and every tool button sends a command the menu has.
+TEST_F(Window, EveryMenuItemIsHandledAndEveryButtonIsOnTheMenu) {
+  const MenuResource* menu = FindMenu(kMenuMain);
+  ASSERT_NE(menu, nullptr);
+  std::vector<uint16_t> items;
+  for (const PopupResource& popup : menu->popups) {
+    for (const MenuItemResource& item : popup.items) {
+      if (item.id != 0) items.push_back(item.id);
+    }
+  }
+  ASSERT_FALSE(items.empty());
+
+  ASSERT_NE(Start(), nullptr);
+  const std::vector<ToolButton> buttons = HeadlessBarOf(Reader.BarWindow).buttons;
+  ASSERT_FALSE(buttons.empty());
+  for (const ToolButton& button : buttons) {
+    EXPECT_NE(std::find(items.begin(), items.end(), button.command), items.end())
+        << "button " << button.image << " sends " << button.command << ", which is on no menu";
+  }
+
+  // Each command on a reader of its own: Exit ends one, and the dialogs end
+  // as cancelled.
+  for (const uint16_t id : items) {
+    TearDown();
+    SetUp();
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_EQ(HandleCommand(window_, id), 0) << "menu item " << id << " is not handled";
+  }
+}
+
 TEST_F(Window, AMenuBarThatCannotBeMadeLeavesNoBar) {
   StoreNumber(u"MenuBarOnBottom", 1, kMakerKey);
   Headless().refuseMenuBar = true;
