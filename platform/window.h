@@ -254,7 +254,7 @@ void CheckButton(WindowHandle button, bool checked);
 enum : uint32_t {
   kStaticKindMask = 0x001F,
   kStaticCentre = 0x0001,     // static text: centred
-  kStaticBitmap = 0x000E,     // static: shows the bitmap its text names ("#" and its id in decimal), sized by it
+  kStaticBitmap = 0x000E,     // static: shows the bitmap its text names ("#" and the id), sized by it
   kStaticNoPrefix = 0x0080,   // static text: "&" is shown as it stands
   kEditRight = 0x0002,        // edit: text aligned to the right
   kEditMultiLine = 0x0004,    // edit: several lines, the text wrapped at the right edge

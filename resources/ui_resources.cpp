@@ -86,11 +86,12 @@ constexpr MenuResource kMenus[] = {
     {kMenuMain, kMainPopups},
 };
 
-// The search dialog, "Quenzil": the search pattern's edit above the letter keyboard.
+// The search dialog, "Quenzil": the pattern's edit above the letter keyboard.
 constexpr uint32_t kControl = kStyleChild | kStyleVisible;
 constexpr DialogControlResource kSearchControls[] = {
     {kControlUnnamed, u"STATIC", u"Search", kControl | kStaticCentre | kStaticNoPrefix, 7, 7, 112, 8},
-    {kControlPattern, u"EDIT", u"", kControl | kStyleBorder | kStyleTabStop | kEditAutoScroll | kEditRight, 7, 21, 112, 43},
+    {kControlPattern, u"EDIT", u"", kControl | kStyleBorder | kStyleTabStop | kEditAutoScroll | kEditRight, 7, 21, 112,
+     43},
     {kControlUnnamed, u"STATIC", BitmapName<kBitmapLetterKeyboard>::kText, kControl | kStaticBitmap, 7, 71, 0, 0},
 };
 
@@ -98,12 +99,12 @@ constexpr DialogControlResource kSearchControls[] = {
 // buttons, the size list and the preview of the letters.
 constexpr uint32_t kAutoVerticalScroll = 0x0040;  // an edit of several lines scrolls down with the caret
 constexpr DialogControlResource kFontControls[] = {
-    {kControlFaceList, u"LISTBOX", u"", kControl | kListNotify | kListSort | kStyleVerticalScroll | kStyleBorder | kStyleTabStop,
-     7, 7, 107, 94},
-    {kControlSizeList, u"LISTBOX", u"", kControl | kListNotify | kStyleVerticalScroll | kStyleBorder | kStyleTabStop, 120, 44, 25,
-     56},
-    {kControlPreview, u"EDIT", u"", kControl | kEditMultiLine | kEditRight | kAutoVerticalScroll | kStyleBorder | kStyleTabStop, 7,
-     106, 138, 50},
+    {kControlFaceList, u"LISTBOX", u"",
+     kControl | kListNotify | kListSort | kStyleVerticalScroll | kStyleBorder | kStyleTabStop, 7, 7, 107, 94},
+    {kControlSizeList, u"LISTBOX", u"", kControl | kListNotify | kStyleVerticalScroll | kStyleBorder | kStyleTabStop,
+     120, 44, 25, 56},
+    {kControlPreview, u"EDIT", u"",
+     kControl | kEditMultiLine | kEditRight | kAutoVerticalScroll | kStyleBorder | kStyleTabStop, 7, 106, 138, 50},
     {kControlCodePageBase, u"BUTTON", u"224", kControl | kButtonAutoRadio, 116, 19, 29, 10},
     {kControlUnicodeBase, u"BUTTON", u"5D0", kControl | kButtonAutoRadio, 116, 31, 29, 10},
 };
@@ -114,11 +115,12 @@ constexpr DialogControlResource kAboutControls[] = {
     {kControlUnnamed, u"STATIC", BitmapName<kBitmapAboutLogo>::kText, kControl | kStaticBitmap, 88, 7, 0, 0},
     {kControlUnnamed, u"STATIC", u"Version 1.84a", kControl, 7, 24, 45, 8},
     {kControlUnnamed, u"STATIC", u"\u00A9 2026 Brantholm", kControl, 7, 41, 80, 8},
-    {kControlLink, u"BUTTON", u"https://www.brantholm.example/", kControl | kButtonOwnerDraw | kStyleTabStop, 7, 58, 100, 8},
+    {kControlLink, u"BUTTON", u"https://www.brantholm.example/", kControl | kButtonOwnerDraw | kStyleTabStop, 7, 58,
+     100, 8},
 };
 
-// The dialog templates; the chooser's, "Choose Section", has no controls: the chooser
-// draws all of it.
+// The dialog templates; the chooser's, "Choose Section", has no controls:
+// the chooser draws all of it.
 constexpr DialogResource kDialogs[] = {
     {kTemplateAbout, u"Quenzil", 130, 85, 0x90C80840, kDialogOkButton, 8, u"System", kAboutControls},
     {kTemplateFont, u"Choose Font", 152, 167, 0x90C80840, kDialogOkButton, 8, u"System", kFontControls},

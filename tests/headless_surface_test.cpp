@@ -123,7 +123,8 @@ TEST_F(HeadlessSurface, RectanglesTakeThePenAtTheEdgeAndTheBrushInside) {
 TEST_F(HeadlessSurface, CopiesABitmapResourceAsItIs) {
   BitmapPixels bitmap{3, 2, {1, 2, 3, 4, 5, 6}};
   const std::vector<uint8_t> bytes = EncodeBitmap(bitmap);
-  const ResourceEntry overlay[] = {{kResourceBitmap, kBitmapLetterKeyboard, static_cast<uint32_t>(bytes.size()), bytes.data()}};
+  const ResourceEntry overlay[] = {
+      {kResourceBitmap, kBitmapLetterKeyboard, static_cast<uint32_t>(bytes.size()), bytes.data()}};
   Headless().resources = overlay;
   const BitmapHandle b = LoadBitmap(kBitmapLetterKeyboard);
   ASSERT_NE(b, nullptr);

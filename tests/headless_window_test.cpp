@@ -422,7 +422,8 @@ TEST_F(HeadlessWindows, BarsRecordWhatWasAskedAndTakeTheRealMenu) {
     EXPECT_TRUE(IsMenuItemChecked(go, kCommandReverse)) << c.name;
     EXPECT_TRUE(HeadlessIsChecked(bar, kCommandReverse)) << c.name;
     CheckMenuItem(go, kCommandShareQuarter, true);
-    EXPECT_EQ(HeadlessIsChecked(bar, kCommandShareQuarter), !c.menuBar) << c.name << ": the Go popup lacks the share items";
+    EXPECT_EQ(HeadlessIsChecked(bar, kCommandShareQuarter), !c.menuBar)
+        << c.name << ": the Go popup lacks the share items";
     EXPECT_EQ(IsMenuItemChecked(go, kCommandShareQuarter), !c.menuBar) << c.name;
 
     CheckMenuItem(tamrel, kCommandShareHalf, true);
@@ -786,7 +787,8 @@ TEST_F(HeadlessWindows, TheFullScreenSetUpGivesADialogTheMainWindowsArea) {
       EXPECT_EQ(Headless().fullScreenDialogs.back().dialog, dialog) << c.name;
       EXPECT_EQ(Headless().fullScreenDialogs.back().flags, c.flags) << c.name;
     };
-    EXPECT_EQ(DialogBox(kTemplateChooser, c.main == Main::kBefore ? main : nullptr, TestProcedure, 0), kIdCancel) << c.name;
+    EXPECT_EQ(DialogBox(kTemplateChooser, c.main == Main::kBefore ? main : nullptr, TestProcedure, 0), kIdCancel)
+        << c.name;
     if (main) {
       const int32_t moves = HeadlessWindowOf(main).moves;
       SetUpFullScreenDialog(main, 0x06);
