@@ -7,6 +7,7 @@
 #include "platform/memory.h"
 #include "platform/shell.h"
 #include "reader/state.h"
+#include "resources/ids.h"
 
 ChooserState Chooser;
 
@@ -30,7 +31,7 @@ uint16_t ChooseSection(InstanceHandle, WindowHandle owner, uint16_t current, con
   Chooser.fontSpec = fonts;
   Chooser.result = current;
   Chooser.current = current;
-  DialogBox(kChooserDialog, owner, ChooserProc, 0);
+  DialogBox(kTemplateChooser, owner, ChooserProc, 0);
   return Chooser.result;
 }
 

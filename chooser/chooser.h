@@ -10,7 +10,6 @@
 #include "platform/resources.h"
 #include "platform/window.h"
 
-constexpr uint16_t kChooserDialog = 118;
 constexpr uint32_t kChooserFullScreenFlags = 30;  // size it, to the full screen, input panel down, no menu bar
 
 // The one chooser that can be open.

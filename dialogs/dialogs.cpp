@@ -21,18 +21,11 @@
 #include "platform/memory.h"
 #include "platform/shell.h"
 #include "reader/state.h"
+#include "resources/ids.h"
 
 namespace {
 
 // --- The font dialog ---------------------------------------------------------------
-
-constexpr uint16_t kFontTemplate = 105;
-constexpr uint16_t kFaceList = 1001;
-constexpr uint16_t kPreview = 1002;
-constexpr uint16_t kLatinBaseRadio = 1003;  // not in the template: every call on it finds nothing
-constexpr uint16_t kCodePageBaseRadio = 1004;
-constexpr uint16_t kUnicodeBaseRadio = 1005;
-constexpr uint16_t kSizeList = 1006;
 
 constexpr int32_t kSizeChoices[] = {10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32, 52, 72};
 constexpr int32_t kSmallestChoice = 10;
@@ -115,9 +108,9 @@ void DeletePreviewFont() {
 // The radio button of a letter base; 0 for a base the dialog does not offer.
 uint16_t RadioOfBase(int32_t base) {
   switch (base) {
-    case kLatinLetterBase: return kLatinBaseRadio;
-    case kCodePageLetterBase: return kCodePageBaseRadio;
-    case kUnicodeLetterBase: return kUnicodeBaseRadio;
+    case kLatinLetterBase: return kControlLatinBase;
+    case kCodePageLetterBase: return kControlCodePageBase;
+    case kUnicodeLetterBase: return kControlUnicodeBase;
     default: return 0;
   }
 }
@@ -157,12 +150,12 @@ void OpenFontDialog(WindowHandle dialog, FontSpec* fonts) {
   }
   ReleaseWindowSurface(owner, surface);
 
-  const WindowHandle faces = GetDialogItem(dialog, kFaceList);
+  const WindowHandle faces = GetDialogItem(dialog, kControlFaceList);
   ListBoxReset(faces);
   for (const FaceRecord* r = Fonts.pool.head; r; r = r->next) ListBoxAddString(faces, r->faceName);
   ListBoxSelectPrefix(faces, fonts->FontName);
 
-  const WindowHandle sizes = GetDialogItem(dialog, kSizeList);
+  const WindowHandle sizes = GetDialogItem(dialog, kControlSizeList);
   ListBoxReset(sizes);
   if (fonts->FontSize != 0 && fonts->FontSize < kSmallestChoice) ListBoxAddString(sizes, DecimalText(fonts->FontSize));
   for (const int32_t size : kSizeChoices) ListBoxAddString(sizes, DecimalText(size));
@@ -191,12 +184,12 @@ void LayOutFontDialog(WindowHandle dialog, int32_t w, int32_t h) {
     int32_t height;
   };
   const Place places[] = {
-      {kFaceList, 7, 7, d - 7, f - 7},
-      {kSizeList, d + 7, 59, w - 14 - d, f - 59},
-      {kPreview, 7, f, w - 14, h - 14 - f},
-      {kLatinBaseRadio, d + 7, 7, w - 14 - d, 10},
-      {kCodePageBaseRadio, d + 7, 24, w - 14 - d, 10},
-      {kUnicodeBaseRadio, d + 7, 41, w - 14 - d, 10},
+      {kControlFaceList, 7, 7, d - 7, f - 7},
+      {kControlSizeList, d + 7, 59, w - 14 - d, f - 59},
+      {kControlPreview, 7, f, w - 14, h - 14 - f},
+      {kControlLatinBase, d + 7, 7, w - 14 - d, 10},
+      {kControlCodePageBase, d + 7, 24, w - 14 - d, 10},
+      {kControlUnicodeBase, d + 7, 41, w - 14 - d, 10},
   };
   for (const Place& p : places) {
     MoveWindow(GetDialogItem(dialog, p.id), {p.x, p.y, p.x + p.width, p.y + p.height}, true);
@@ -228,14 +221,14 @@ intptr_t FontDialogProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wPa
           CloseFontDialog(dialog, kIdOk);
           return 1;
         case kIdCancel: CloseFontDialog(dialog, kIdCancel); return 1;
-        case kFaceList:
-        case kSizeList: ReadFontChoice(dialog, kCheckFaceCharset); return 1;
-        case kLatinBaseRadio:
-        case kCodePageBaseRadio:
-        case kUnicodeBaseRadio: {
+        case kControlFaceList:
+        case kControlSizeList: ReadFontChoice(dialog, kCheckFaceCharset); return 1;
+        case kControlLatinBase:
+        case kControlCodePageBase:
+        case kControlUnicodeBase: {
           const uint16_t id = Low16(wParam);
-          ShowPreviewLetters(dialog, id == kLatinBaseRadio      ? kLatinLetterBase
-                                     : id == kCodePageBaseRadio ? kCodePageLetterBase
+          ShowPreviewLetters(dialog, id == kControlLatinBase      ? kLatinLetterBase
+                                     : id == kControlCodePageBase ? kCodePageLetterBase
                                                                 : kUnicodeLetterBase);
           ReadFontChoice(dialog, 0);
           return 1;
@@ -252,8 +245,6 @@ intptr_t FontDialogProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wPa
 
 // --- The About box and the update check ------------------------------------------------
 
-constexpr uint16_t kAboutTemplate = 103;
-constexpr uint16_t kLinkButton = 1025;
 constexpr int32_t kLinkTextLimit = 99;
 constexpr int32_t kLinkWeight = 800;
 constexpr Colour kLinkBlue = 0xFF0000;
@@ -278,7 +269,7 @@ std::u16string ControlText(WindowHandle control, int32_t limit) {
 // The link button gets an underlined bold face of the dialog's font, and
 // exactly the size of its text within two window edges.
 void OpenAboutBox(WindowHandle dialog) {
-  const WindowHandle link = GetDialogItem(dialog, kLinkButton);
+  const WindowHandle link = GetDialogItem(dialog, kControlLink);
   SurfaceHandle surface = GetWindowSurface(link);
   FontDescription description = GetFontDescription(GetControlFont(link));
   description.underline = true;
@@ -325,7 +316,7 @@ intptr_t AboutProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, 
       return 1;
     case kNoticeDrawItem: {
       const auto* item = reinterpret_cast<const DrawItem*>(lParam);
-      if (!item || item->controlId != kLinkButton) return 0;
+      if (!item || item->controlId != kControlLink) return 0;
       DrawLink(*item);
       return 1;
     }
@@ -333,13 +324,13 @@ intptr_t AboutProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, 
       switch (Low16(wParam)) {
         case kIdOk:
         case kIdCancel: CloseAboutBox(dialog, Low16(wParam)); return 1;
-        case kLinkButton: OpenAddress(GetDialogItem(dialog, kLinkButton), kHomePage); return 1;
+        case kControlLink: OpenAddress(GetDialogItem(dialog, kControlLink), kHomePage); return 1;
         default: return 0;
       }
     case kNoticeDestroy:
       // Closed some other way (its owner went): the link font still goes.
       if (LinkFont) {
-        SetControlFont(GetDialogItem(dialog, kLinkButton), nullptr);
+        SetControlFont(GetDialogItem(dialog, kControlLink), nullptr);
         DeleteFont(LinkFont);
       }
       LinkFont = nullptr;
@@ -353,20 +344,20 @@ intptr_t AboutProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, 
 // --- Calls: the font dialog --------------------------------------------------------------
 
 intptr_t FontDialog(WindowHandle owner, FontSpec* fonts) {
-  return DialogBox(kFontTemplate, owner, FontDialogProcedure, reinterpret_cast<intptr_t>(fonts));
+  return DialogBox(kTemplateFont, owner, FontDialogProcedure, reinterpret_cast<intptr_t>(fonts));
 }
 
 void ShowPreviewLetters(WindowHandle dialog, int32_t base) {
   char16_t letters[kLetterCount + 1] = {};
   for (int i = 0; i < kLetterCount; ++i) letters[i] = static_cast<char16_t>(base + (kLetterCount - 1 - i));
-  SetWindowText(GetDialogItem(dialog, kPreview), letters);
+  SetWindowText(GetDialogItem(dialog, kControlPreview), letters);
 }
 
 void ReadFontChoice(WindowHandle dialog, int mode) {
   FontDescription& preview = Fonts.preview;
-  const WindowHandle faces = GetDialogItem(dialog, kFaceList);
+  const WindowHandle faces = GetDialogItem(dialog, kControlFaceList);
   if (const int32_t face = ListBoxGetSelection(faces); face >= 0) CopyName(ListBoxGetText(faces, face), preview.faceName);
-  const WindowHandle sizes = GetDialogItem(dialog, kSizeList);
+  const WindowHandle sizes = GetDialogItem(dialog, kControlSizeList);
   if (const int32_t size = ListBoxGetSelection(sizes); size >= 0) {
     // The entry's digits; a size in force below 0 (a character height) is
     // listed with its minus sign, which gives the number its sign rather
@@ -384,10 +375,10 @@ void ReadFontChoice(WindowHandle dialog, int mode) {
     while (record && std::u16string_view(record->faceName) != std::u16string_view(preview.faceName)) {
       record = record->next;
     }
-    if (record && record->charset == kHebrewCharset && !Checked(dialog, kUnicodeBaseRadio)) {
-      CheckButton(GetDialogItem(dialog, kCodePageBaseRadio), false);
-      CheckButton(GetDialogItem(dialog, kLatinBaseRadio), false);
-      CheckButton(GetDialogItem(dialog, kUnicodeBaseRadio), true);
+    if (record && record->charset == kHebrewCharset && !Checked(dialog, kControlUnicodeBase)) {
+      CheckButton(GetDialogItem(dialog, kControlCodePageBase), false);
+      CheckButton(GetDialogItem(dialog, kControlLatinBase), false);
+      CheckButton(GetDialogItem(dialog, kControlUnicodeBase), true);
       if (!(mode & kApplyChoice)) ShowPreviewLetters(dialog, kUnicodeLetterBase);
     }
   }
@@ -395,24 +386,24 @@ void ReadFontChoice(WindowHandle dialog, int mode) {
   if (mode & kApplyChoice) {
     FontSpec& fonts = *Fonts.fonts;
     if (preview.height != 0) fonts.FontSize = preview.height;
-    if (Checked(dialog, kCodePageBaseRadio)) {
+    if (Checked(dialog, kControlCodePageBase)) {
       fonts.FontAsciiBase = kCodePageLetterBase;
-    } else if (Checked(dialog, kLatinBaseRadio)) {
+    } else if (Checked(dialog, kControlLatinBase)) {
       fonts.FontAsciiBase = kLatinLetterBase;
-    } else if (Checked(dialog, kUnicodeBaseRadio)) {
+    } else if (Checked(dialog, kControlUnicodeBase)) {
       fonts.FontAsciiBase = kUnicodeLetterBase;
     }
     if (preview.faceName[0] != 0) CopyName(preview.faceName, fonts.FontName);
     return;
   }
   Fonts.previewFont = CreateFont(preview);
-  SetControlFont(GetDialogItem(dialog, kPreview), Fonts.previewFont);
+  SetControlFont(GetDialogItem(dialog, kControlPreview), Fonts.previewFont);
 }
 
 // --- Calls: the About box and the update check -------------------------------------------
 
 void AboutBox(WindowHandle owner, intptr_t startParameter) {
-  DialogBox(kAboutTemplate, owner, AboutProcedure, startParameter);
+  DialogBox(kTemplateAbout, owner, AboutProcedure, startParameter);
 }
 
 std::u16string EncodeQueryValue(std::u16string_view value) {

@@ -8,7 +8,7 @@
 #include "pane/pane.h"
 #include "platform/window.h"
 
-// The font dialog (template 105) over owner, editing fonts in place: 1 after
+// The font dialog (kTemplateFont) over owner, editing fonts in place: 1 after
 // OK, 2 after Cancel. A letter base of 0 becomes 1488 at its opening.
 intptr_t FontDialog(WindowHandle owner, FontSpec* fonts);
 
@@ -21,7 +21,7 @@ void ShowPreviewLetters(WindowHandle dialog, int32_t base);
 // mode 2: a Hebrew face just chosen checks the Unicode base.
 void ReadFontChoice(WindowHandle dialog, int mode);
 
-// The About box (template 103) over owner.
+// The About box (kTemplateAbout) over owner.
 void AboutBox(WindowHandle owner, intptr_t startParameter);
 
 // Opens the update request for this program and version in the browser.

@@ -1,7 +1,8 @@
 #pragma once
-// Clipboard export: "&Copy" (40007) and "&Append to ClipBoard" (40009) put the
-// focused pane's whole article on the clipboard, as Unicode text, or as a
-// right-to-left rich-text document when the letter base is 257 or more.
+// Clipboard export: "&Copy" (kCommandCopy) and "&Append to ClipBoard"
+// (kCommandAppend) put the focused pane's whole article on the clipboard, as
+// Unicode text, or as a right-to-left rich-text document when the letter base
+// is 257 or more.
 //
 // Sections: the export text; the plain Unicode transfer and the clipboard
 // reader; the rich-text body and document.

@@ -35,11 +35,8 @@ constexpr uint8_t kOutlineShown = 0x80;
 constexpr int32_t kOutlineIndentStep = 13;  // pixels per level
 constexpr int32_t kIndexArticle = 31767;    // the index's number for LoadArticle (resource 32767)
 
-// The glyph bitmaps beside the lines: a closed heading, an open heading, an
-// entry; 9 by 9 pixels each.
-constexpr uint16_t kGlyphClosed = 201;
-constexpr uint16_t kGlyphOpen = 202;
-constexpr uint16_t kGlyphEntry = 203;
+// The glyph bitmaps beside the lines (a closed heading, an open heading, an
+// entry) are 9 by 9 pixels each.
 constexpr int32_t kGlyphSize = 9;
 constexpr int32_t kGlyphGap = 4;  // between a line's text and its glyph
 

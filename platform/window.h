@@ -273,7 +273,7 @@ void CheckButton(WindowHandle button, bool checked);
 enum : uint32_t {
   kStaticKindMask = 0x001F,
   kStaticCentre = 0x0001,     // static text: centred
-  kStaticBitmap = 0x000E,     // static: shows the bitmap its text names ("#119"), sized by it
+  kStaticBitmap = 0x000E,     // static: shows the bitmap its text names ("#" and the id), sized by it
   kStaticNoPrefix = 0x0080,   // static text: "&" is shown as it stands
   kEditRight = 0x0002,        // edit: text aligned to the right
   kEditMultiLine = 0x0004,    // edit: several lines, the text wrapped at the right edge
@@ -356,18 +356,20 @@ BarHandle CreateCommandBar(WindowHandle window, uint16_t id);
 // the menu is missing.
 bool InsertBarMenu(BarHandle bar, uint16_t menuId);
 
-// The tooltips of the bar: the first entry is the menu's, then one per tool
-// button in the order the buttons are added.
+// The tooltips of the bar that belong to no tool button: the menu's. Each
+// tool button brings its own (ToolButton::tooltip).
 void AddBarTooltips(BarHandle bar, std::span<const std::u16string_view> tooltips);
 // The bar's button images: bitmap resource bitmapId as a strip of images
 // of imageWidth by imageHeight pixels.
 void AddBarBitmap(BarHandle bar, uint16_t bitmapId, int32_t images, int32_t imageWidth, int32_t imageHeight);
 
 // A tool button of the bar: the image it shows (an index into the bar's
-// images) and the command it sends.
+// images), the command it sends and its tooltip (text that lives as long as
+// the bar).
 struct ToolButton {
   uint16_t image;
   uint16_t command;
+  std::u16string_view tooltip;
 };
 void AddBarButtons(BarHandle bar, std::span<const ToolButton> buttons);
 // The close button of a command bar, which asks the window to close.

@@ -12,11 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kTopPaneScrolled = kPaintClearTop | kPaintTopPane;     // 0x101
-constexpr uint32_t kBottomPaneScrolled = kPaintClearTop | kPaintCommentary;  // 0x102
-constexpr uint32_t kEverything = 0x1FF;
-constexpr uint32_t kEverythingAfterShare = 0x3FF;
-
 // Scrolls the acting pane by n without letting it draw, repaints it when its
 // top line moved, and refreshes the active scroll bar.
 void ScrollActingPane(WindowHandle window, int32_t n) {
@@ -24,17 +19,17 @@ void ScrollActingPane(WindowHandle window, int32_t n) {
   if (!pane) return;
   const uint16_t before = pane->topLine;
   ScrollPane(pane, n, false);
-  if (pane->topLine != before) RepaintPanes(window, pane == Reader.TopPane ? kTopPaneScrolled : kBottomPaneScrolled);
+  if (pane->topLine != before) RepaintPanes(window, pane == Reader.TopPane ? kPaintTopScrolled : kPaintBottomScrolled);
   UpdateScrollBar(Reader.ActiveScrollBar);
 }
 
 void ChangeShare(WindowHandle window, uint16_t id) {
-  const int32_t share = id - kShareItemBase;
+  const int32_t share = id - kCommandShareBase;
   if (share == Reader.BottomSection) return;
   Reader.BottomSection = share;
   ArrangePanes(window, UseLastSize);
-  RepaintPanes(window, kEverythingAfterShare);
-  CheckMenuRadioItem(MainMenu(kShareButton), kFirstShareItem, kLastShareItem, id);
+  RepaintPanes(window, kPaintAfterShare);
+  CheckMenuRadioItem(MainMenu(kMenuBarTamrel), kCommandShareNone, kCommandShareThreeQuarters, id);
 }
 
 }  // namespace
@@ -53,7 +48,7 @@ int HandleCommand(WindowHandle window, uint16_t id) {
     case kCommandSearchAgain: SearchAgain(Reader.MainWindow); return 0;
     case kCommandReverse:
       SyncReverseCheck(kMenuCheckToggle);
-      RepaintPanes(window, kEverything);
+      RepaintPanes(window, kPaintEverything);
       return 0;
     case kCommandBookmark:
       ToggleBookmark(IsBookmarked());
@@ -107,7 +102,7 @@ int HandleKey(WindowHandle window, uint32_t key) {
 }
 
 void HandleScroll(WindowHandle window, uint16_t request, int16_t position, WindowHandle bar) {
-  uint32_t flags = kTopPaneScrolled;
+  uint32_t flags = kPaintTopScrolled;
   if (bar != nullptr && bar == Reader.BottomScrollBar) {
     Reader.ActiveScrollBar = Reader.BottomScrollBar;
     Reader.FocusedPane = Reader.BottomPane;
@@ -159,7 +154,7 @@ int GoToArticle(WindowHandle window, uint32_t n) {
     Reader.TopPane->topLine = 0;
   }
   if (n != KeepArticle) LoadCommentary(window);
-  RepaintPanes(window, kEverything);
+  RepaintPanes(window, kPaintEverything);
   SyncBookmarkCheck();
   return 0;
 }
@@ -175,8 +170,8 @@ void StepArticle(WindowHandle window, int32_t delta) {
 }
 
 void SyncReverseCheck(MenuCheckMode mode) {
-  const int checked = SetMenuCheck(MainMenu(kGoButton), mode, kCommandReverse, (Reader.Flags & kFlagReverse) != 0);
+  const int checked = SetMenuCheck(MainMenu(kMenuBarGo), mode, kCommandReverse, (Reader.Flags & kFlagReverse) != 0);
   Reader.Flags = checked ? Reader.Flags | kFlagReverse : Reader.Flags & ~kFlagReverse;
 }
 
-void SyncBookmarkCheck() { SetMenuCheck(MainMenu(kGoButton), kMenuCheckSet, kCommandBookmark, IsBookmarked() != 0); }
+void SyncBookmarkCheck() { SetMenuCheck(MainMenu(kMenuBarGo), kMenuCheckSet, kCommandBookmark, IsBookmarked() != 0); }

@@ -9,30 +9,7 @@
 
 #include "reader/calls.h"
 #include "reader/main_window.h"
-
-// The command ids of the menu and the tool buttons.
-enum : uint16_t {
-  kCommandIndexAlias = 107,  // not on the menu; acts as kCommandIndex
-  kCommandNextArticle = 109,
-  kCommandPreviousArticle = 110,
-  kCommandSearch = 116,
-  kCommandSearchAgain = 117,
-  kCommandIndex = 119,
-  kCommandReverse = 122,
-  kCommandBookmark = 123,
-  kCommandCheckForUpdates = 129,
-  kCommandShareNone = 401,
-  kCommandShareHalf = 412,
-  kCommandShareThird = 413,
-  kCommandShareQuarter = 414,
-  kCommandShareTwoThirds = 423,
-  kCommandShareThreeQuarters = 434,
-  kCommandAbout = 40004,
-  kCommandExit = 40005,
-  kCommandFont = 40006,
-  kCommandCopy = 40007,
-  kCommandAppend = 40009,
-};
+#include "resources/ids.h"
 
 // 0 when the command was handled, 1 when it was not.
 int HandleCommand(WindowHandle window, uint16_t id);

@@ -1,8 +1,6 @@
 // The program entry, start-up, the main window's notices and shut-down.
 #include "reader/main_window.h"
 
-#include <array>
-
 #include "content/letters.h"
 #include "dialogs/dialogs.h"
 #include "reader/commands.h"
@@ -16,18 +14,18 @@ namespace {
 // The system task bar; the desktop has none, so it is never found there.
 constexpr std::u16string_view kTaskBarClass = u"HHTaskBar";
 
-// The menu's tooltip first, then the six buttons'.
-constexpr std::array<std::u16string_view, 7> kTooltips = {
-    u"", u"Previous Article", u"Choose Article", u"Next Article", u"Choose Font", u"Search", u"Search Again",
+// The bar's tool buttons, left to right: the image (from kBitmapToolButtons),
+// the command and the tooltip.
+constexpr ToolButton kButtons[] = {
+    {0, kCommandPreviousArticle, u"Previous Article"},
+    {1, kCommandIndex, u"Choose Article"},
+    {2, kCommandNextArticle, u"Next Article"},
+    {3, kCommandFont, u"Choose Font"},
+    {4, kCommandSearch, u"Search"},
+    {5, kCommandSearchAgain, u"Search Again"},
 };
-constexpr std::array<ToolButton, 6> kButtons = {{
-    {0, kCommandPreviousArticle},
-    {1, kCommandIndex},
-    {2, kCommandNextArticle},
-    {3, kCommandFont},
-    {4, kCommandSearch},
-    {5, kCommandSearchAgain},
-}};
+// The menu's own tooltip: none.
+constexpr std::u16string_view kMenuTooltips[] = {u""};
 
 // Whether the task bar was visible at start, to show it again at the end.
 bool taskBarWasVisible = false;
@@ -84,7 +82,7 @@ WindowHandle CreateMainWindow(int32_t showMode) {
   EndRegistryBatch();
   SetCurrentArticle(0);
 
-  RegisterWindowClass({kReaderClass, MainWindowProc, kIconId, kWhiteBrush, true});
+  RegisterWindowClass({kReaderClass, MainWindowProc, kIconProgram, kWhiteBrush, true});
   const Rect placement = {kDefaultPosition, kDefaultPosition, kDefaultPosition, kDefaultPosition};
   WindowHandle window = CreateWindow(kReaderClass, kReaderClass, kStyleVisible, placement, nullptr, 0);
   if (!window) return nullptr;
@@ -116,19 +114,19 @@ void BuildBars() {
 
   BarHandle bar = nullptr;
   if (Reader.MenuBarOnBottom) {
-    bar = CreateMenuBar(Reader.MainWindow, kMenuId);
+    bar = CreateMenuBar(Reader.MainWindow, kMenuBarMain);
     if (bar) {
       Reader.BarWindow = bar;
       Reader.BarHeight = BarHeight(bar);
     }
   } else {
-    bar = CreateCommandBar(Reader.MainWindow, kCommandBarId);
+    bar = CreateCommandBar(Reader.MainWindow, kCommandBarMain);
     Reader.BarWindow = bar;
     Reader.BarHeight = BarHeight(bar);
-    InsertBarMenu(bar, kMenuId);
+    InsertBarMenu(bar, kMenuMain);
   }
-  AddBarTooltips(bar, kTooltips);
-  AddBarBitmap(bar, kButtonBitmapId, 6, 16, 16);
+  AddBarTooltips(bar, kMenuTooltips);
+  AddBarBitmap(bar, kBitmapToolButtons, 6, 16, 16);
   AddBarButtons(bar, kButtons);
   if (Reader.FullScreen && !Reader.MenuBarOnBottom) AddBarCloseButton(bar);
   ShowBar(bar);
@@ -167,7 +165,7 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t notice, uintptr_t wParam, 
       if (Low16(wParam) != 0) SetFullScreen(window, Reader.FullScreen ? kFullScreenAll : kFullScreenInputOnly);
       return 0;
     case kNoticePaint:
-      PaintPanes(reinterpret_cast<SurfaceHandle>(wParam), window, 0x1FF);
+      PaintPanes(reinterpret_cast<SurfaceHandle>(wParam), window, kPaintEverything);
       return 0;
     case kNoticeSettingChange:
       HandleSettingChange(window, wParam, lParam);

@@ -7,22 +7,10 @@
 
 #include "platform/resources.h"
 #include "platform/window.h"
+#include "resources/ids.h"
 
 // Class name and title of the main window: the program's single instance.
 constexpr std::u16string_view kReaderClass = u"Quenzil";
-
-// Resources of the window.
-constexpr uint16_t kIconId = 101;
-constexpr uint16_t kMenuId = 102;        // menu 102 and menu bar 102
-constexpr uint16_t kButtonBitmapId = 114;  // six 16 x 16 button images
-constexpr uint16_t kCommandBarId = 1;
-
-// The bar buttons that open the two popups, and the share items.
-constexpr uint16_t kGoButton = 40001;
-constexpr uint16_t kShareButton = 40003;
-constexpr uint16_t kShareItemBase = 400;  // share item id = BottomSection + 400
-constexpr uint16_t kFirstShareItem = 401;
-constexpr uint16_t kLastShareItem = 434;
 
 // Full-screen flags on activation.
 constexpr uint32_t kFullScreenAll = 0x2A;  // hide task bar, input button and start icon

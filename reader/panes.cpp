@@ -55,8 +55,8 @@ void CreatePanes(WindowHandle window) {
   }
   Reader.CommentaryRect.left = topRect.left;
   Reader.CommentaryRect.right = topRect.right;
-  CheckMenuRadioItem(MainMenu(kShareButton), kFirstShareItem, kLastShareItem,
-                     static_cast<uint16_t>(static_cast<uint32_t>(Reader.BottomSection) + kShareItemBase));
+  CheckMenuRadioItem(MainMenu(kMenuBarTamrel), kCommandShareNone, kCommandShareThreeQuarters,
+                     static_cast<uint16_t>(static_cast<uint32_t>(Reader.BottomSection) + kCommandShareBase));
 
   Reader.BottomPane = CreatePane(surface, &Reader.CommentaryRect, Reader.FontSpec, kPaneCapacity);
   if (Reader.BottomPane) {

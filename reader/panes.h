@@ -21,6 +21,22 @@ enum : uint32_t {
   kPaintClearTop = 0x100,    // clear the top pane's background first
 };
 
+// The sets of paint flags the reader paints with. The bits above the three
+// flags ask for nothing more; the sets keep them as they have always been.
+enum : uint32_t {
+  // Both panes, the top pane's background cleared first: a page shown anew,
+  // Reverse toggled, the window's own paint, a search hit brought to the top.
+  kPaintEverything = 0x1FF,
+  // Both panes, the top pane cleared first, after the commentary's share changed.
+  kPaintAfterShare = 0x3FF,
+  // Both panes drawn over what they show, uncleared: a search hit highlighted.
+  kPaintHighlight = 0xFF,
+  // The top pane, cleared first: it scrolled.
+  kPaintTopScrolled = kPaintClearTop | kPaintTopPane,
+  // The commentary area (the clear flag is the top pane's): it scrolled.
+  kPaintBottomScrolled = kPaintClearTop | kPaintCommentary,
+};
+
 // The colours of the commentary area.
 constexpr Colour kCommentaryBackground = 0xFFFFEE;
 constexpr Colour kSeparatorColour = 0x0000FF;

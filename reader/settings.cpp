@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "bookmarks/bookmarks.h"
@@ -11,6 +12,7 @@
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/surface.h"
+#include "resources/ids.h"
 
 ReaderState Reader;
 
@@ -18,7 +20,8 @@ void ClearReaderState() { static_cast<ReaderClearedFields&>(Reader) = ReaderClea
 
 namespace {
 
-constexpr uint16_t kFirstGlyphBitmap = 201;
+// The chooser's glyphs in the order of TreeGlyphs.
+constexpr uint16_t kTreeGlyphBitmaps[] = {kBitmapGlyphClosed, kBitmapGlyphOpen, kBitmapGlyphEntry};
 
 // Reads a value of the key: false when the key or the value is missing.
 bool QueryValue(std::u16string_view keyPath, std::u16string_view name, uint32_t* type, std::vector<uint8_t>* data) {
@@ -161,7 +164,7 @@ void LoadSettings() {
   // Once memory has run out on the way, the shut-down has released what it
   // holds already: what is loaded after that would never be released.
   if (!Reader.SettingsSaved) {
-    for (uint16_t i = 0; i < 3; ++i) Reader.TreeGlyphs[i] = LoadBitmap(static_cast<uint16_t>(kFirstGlyphBitmap + i));
+    for (size_t i = 0; i < std::size(kTreeGlyphBitmaps); ++i) Reader.TreeGlyphs[i] = LoadBitmap(kTreeGlyphBitmaps[i]);
   }
 
   Reader.BottomSection = ReadSettingNumber(kProgramKey, u"BottomSection", kDefaultBottomSection);

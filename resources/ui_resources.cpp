@@ -5,34 +5,76 @@
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "resources/art.h"
+#include "resources/ids.h"
 
 namespace {
 
-// Menu 102: the "&Go" popup and the "&Tamrel" popup of commentary shares.
+// The text by which a static picture control names its bitmap: "#" and the
+// bitmap's id in decimal.
+template <uint16_t Id>
+struct BitmapName {
+  static constexpr size_t kDigits = Id >= 10000 ? 5 : Id >= 1000 ? 4 : Id >= 100 ? 3 : Id >= 10 ? 2 : 1;
+  static constexpr std::array<char16_t, kDigits + 1> kChars = [] {
+    std::array<char16_t, kDigits + 1> text{u'#'};
+    uint16_t rest = Id;
+    for (size_t i = kDigits; i >= 1; --i, rest /= 10) text[i] = static_cast<char16_t>(u'0' + rest % 10);
+    return text;
+  }();
+  static constexpr std::u16string_view kText{kChars.data(), kChars.size()};
+};
+
+// A menu bar resource: the menu's id, the number of buttons, then per button
+// its command, the string id of its caption and the popup it opens; every
+// value 16 bits, low byte first.
+struct MenuBarButtonRow {
+  uint16_t command;
+  uint16_t caption;
+  uint16_t popup;
+};
+template <size_t N>
+constexpr std::array<uint8_t, 4 + 6 * N> MenuBarBytes(uint16_t menuId, const MenuBarButtonRow (&buttons)[N]) {
+  std::array<uint8_t, 4 + 6 * N> bytes{};
+  size_t at = 0;
+  auto word = [&](uint16_t value) {
+    bytes[at++] = static_cast<uint8_t>(value & 0xFF);
+    bytes[at++] = static_cast<uint8_t>(value >> 8);
+  };
+  word(menuId);
+  word(static_cast<uint16_t>(N));
+  for (const MenuBarButtonRow& b : buttons) {
+    word(b.command);
+    word(b.caption);
+    word(b.popup);
+  }
+  return bytes;
+}
+
+// The main menu: the "&Go" popup and the "&Tamrel" popup of commentary shares.
 constexpr MenuItemResource kGoItems[] = {
-    {40004, u"&About"},
-    {129, u"Check For &Updates"},
+    {kCommandAbout, u"&About"},
+    {kCommandCheckForUpdates, u"Check For &Updates"},
     {0, u""},
-    {40006, u"F&ont\tCtrl+F"},
-    {122, u"Re&verse"},
+    {kCommandFont, u"F&ont\tCtrl+F"},
+    {kCommandReverse, u"Re&verse"},
     {0, u""},
-    {119, u"&Index\tCtrl+D"},
-    {123, u"&Bookmark"},
-    {110, u"&Previous Article"},
-    {109, u"&Next Article"},
+    {kCommandIndex, u"&Index\tCtrl+D"},
+    {kCommandBookmark, u"&Bookmark"},
+    {kCommandPreviousArticle, u"&Previous Article"},
+    {kCommandNextArticle, u"&Next Article"},
     {0, u""},
-    {116, u"&Search\tAlt+F3"},
-    {117, u"Search A&gain\tF3"},
+    {kCommandSearch, u"&Search\tAlt+F3"},
+    {kCommandSearchAgain, u"Search A&gain\tF3"},
     {0, u""},
-    {40007, u"&Copy\tCtrl+C"},
-    {40009, u"&Append to ClipBoard\tCtrl+E"},
+    {kCommandCopy, u"&Copy\tCtrl+C"},
+    {kCommandAppend, u"&Append to ClipBoard\tCtrl+E"},
     {0, u""},
-    {40005, u"E&xit\tCtrl+Q"},
+    {kCommandExit, u"E&xit\tCtrl+Q"},
 };
 
 constexpr MenuItemResource kTamrelItems[] = {
-    {414, u"1/&4 Screen"}, {413, u"1/&3 Screen"}, {412, u"1/&2 Screen"},
-    {423, u"2/3 Screen"},  {434, u"3/4 Screen"},  {401, u"&None"},
+    {kCommandShareQuarter, u"1/&4 Screen"},  {kCommandShareThird, u"1/&3 Screen"},
+    {kCommandShareHalf, u"1/&2 Screen"},     {kCommandShareTwoThirds, u"2/3 Screen"},
+    {kCommandShareThreeQuarters, u"3/4 Screen"}, {kCommandShareNone, u"&None"},
 };
 
 constexpr PopupResource kMainPopups[] = {
@@ -41,47 +83,49 @@ constexpr PopupResource kMainPopups[] = {
 };
 
 constexpr MenuResource kMenus[] = {
-    {102, kMainPopups},
+    {kMenuMain, kMainPopups},
 };
 
-// Dialog 115, "Quenzil": the search pattern's edit above the letter keyboard.
+// The search dialog, "Quenzil": the pattern's edit above the letter keyboard.
 constexpr uint32_t kControl = kStyleChild | kStyleVisible;
 constexpr DialogControlResource kSearchControls[] = {
-    {0xFFFF, u"STATIC", u"Search", kControl | kStaticCentre | kStaticNoPrefix, 7, 7, 112, 8},
-    {1013, u"EDIT", u"", kControl | kStyleBorder | kStyleTabStop | kEditAutoScroll | kEditRight, 7, 21, 112, 43},
-    {0xFFFF, u"STATIC", u"#119", kControl | kStaticBitmap, 7, 71, 0, 0},
+    {kControlUnnamed, u"STATIC", u"Search", kControl | kStaticCentre | kStaticNoPrefix, 7, 7, 112, 8},
+    {kControlPattern, u"EDIT", u"", kControl | kStyleBorder | kStyleTabStop | kEditAutoScroll | kEditRight, 7, 21, 112,
+     43},
+    {kControlUnnamed, u"STATIC", BitmapName<kBitmapLetterKeyboard>::kText, kControl | kStaticBitmap, 7, 71, 0, 0},
 };
 
-// Dialog 105, "Choose Font": the face list, the letter base's radio
+// The font dialog, "Choose Font": the face list, the letter base's radio
 // buttons, the size list and the preview of the letters.
 constexpr uint32_t kAutoVerticalScroll = 0x0040;  // an edit of several lines scrolls down with the caret
 constexpr DialogControlResource kFontControls[] = {
-    {1001, u"LISTBOX", u"", kControl | kListNotify | kListSort | kStyleVerticalScroll | kStyleBorder | kStyleTabStop,
-     7, 7, 107, 94},
-    {1006, u"LISTBOX", u"", kControl | kListNotify | kStyleVerticalScroll | kStyleBorder | kStyleTabStop, 120, 44, 25,
-     56},
-    {1002, u"EDIT", u"", kControl | kEditMultiLine | kEditRight | kAutoVerticalScroll | kStyleBorder | kStyleTabStop, 7,
-     106, 138, 50},
-    {1004, u"BUTTON", u"224", kControl | kButtonAutoRadio, 116, 19, 29, 10},
-    {1005, u"BUTTON", u"5D0", kControl | kButtonAutoRadio, 116, 31, 29, 10},
+    {kControlFaceList, u"LISTBOX", u"",
+     kControl | kListNotify | kListSort | kStyleVerticalScroll | kStyleBorder | kStyleTabStop, 7, 7, 107, 94},
+    {kControlSizeList, u"LISTBOX", u"", kControl | kListNotify | kStyleVerticalScroll | kStyleBorder | kStyleTabStop,
+     120, 44, 25, 56},
+    {kControlPreview, u"EDIT", u"",
+     kControl | kEditMultiLine | kEditRight | kAutoVerticalScroll | kStyleBorder | kStyleTabStop, 7, 106, 138, 50},
+    {kControlCodePageBase, u"BUTTON", u"224", kControl | kButtonAutoRadio, 116, 19, 29, 10},
+    {kControlUnicodeBase, u"BUTTON", u"5D0", kControl | kButtonAutoRadio, 116, 31, 29, 10},
 };
 
-// Dialog 103, the About box: name, logo, version, notice and the link.
+// The About box: name, logo, version, notice and the link.
 constexpr DialogControlResource kAboutControls[] = {
-    {0xFFFF, u"STATIC", u"Quenzil", kControl | kStaticNoPrefix, 7, 7, 81, 8},
-    {0xFFFF, u"STATIC", u"#113", kControl | kStaticBitmap, 88, 7, 0, 0},
-    {0xFFFF, u"STATIC", u"Version 1.84a", kControl, 7, 24, 45, 8},
-    {0xFFFF, u"STATIC", u"\u00A9 2026 Brantholm", kControl, 7, 41, 80, 8},
-    {1025, u"BUTTON", u"https://www.brantholm.example/", kControl | kButtonOwnerDraw | kStyleTabStop, 7, 58, 100, 8},
+    {kControlUnnamed, u"STATIC", u"Quenzil", kControl | kStaticNoPrefix, 7, 7, 81, 8},
+    {kControlUnnamed, u"STATIC", BitmapName<kBitmapAboutLogo>::kText, kControl | kStaticBitmap, 88, 7, 0, 0},
+    {kControlUnnamed, u"STATIC", u"Version 1.84a", kControl, 7, 24, 45, 8},
+    {kControlUnnamed, u"STATIC", u"\u00A9 2026 Brantholm", kControl, 7, 41, 80, 8},
+    {kControlLink, u"BUTTON", u"https://www.brantholm.example/", kControl | kButtonOwnerDraw | kStyleTabStop, 7, 58,
+     100, 8},
 };
 
-// The dialog templates; 118, "Choose Section", has no controls: the chooser
-// draws all of it.
+// The dialog templates; the chooser's, "Choose Section", has no controls:
+// the chooser draws all of it.
 constexpr DialogResource kDialogs[] = {
-    {103, u"Quenzil", 130, 85, 0x90C80840, kDialogOkButton, 8, u"System", kAboutControls},
-    {105, u"Choose Font", 152, 167, 0x90C80840, kDialogOkButton, 8, u"System", kFontControls},
-    {115, u"Quenzil", 126, 131, 0x90C80840, kDialogOkButton, 8, u"System", kSearchControls},
-    {118, u"Choose Section", 160, 160, 0x90C80840, kDialogOkButton, 8, u"System", {}},
+    {kTemplateAbout, u"Quenzil", 130, 85, 0x90C80840, kDialogOkButton, 8, u"System", kAboutControls},
+    {kTemplateFont, u"Choose Font", 152, 167, 0x90C80840, kDialogOkButton, 8, u"System", kFontControls},
+    {kTemplateSearch, u"Quenzil", 126, 131, 0x90C80840, kDialogOkButton, 8, u"System", kSearchControls},
+    {kTemplateChooser, u"Choose Section", 160, 160, 0x90C80840, kDialogOkButton, 8, u"System", {}},
 };
 
 struct StringResource {
@@ -89,17 +133,16 @@ struct StringResource {
   std::u16string_view text;
 };
 constexpr StringResource kStrings[] = {
-    {302, u"Go"},
-    {304, u"Tamrel"},
+    {kStringGo, u"Go"},
+    {kStringTamrel, u"Tamrel"},
 };
 
-// Menu bar 102: menu 102, button 40001 captioned by string 302 opening popup
-// 0, button 40003 captioned by string 304 opening popup 1.
-constexpr uint8_t kMenuBar102[] = {
-    102, 0, 2, 0,                //
-    0x41, 0x9C, 46, 1, 0, 0,     // 40001, 302, 0
-    0x43, 0x9C, 48, 1, 1, 0,     // 40003, 304, 1
-};
+// The main menu bar: its "Go" button opens popup 0 of the main menu, its
+// "Tamrel" button popup 1.
+constexpr auto kMainMenuBar = MenuBarBytes(kMenuMain, {
+                                                          {kMenuBarGo, kStringGo, 0},
+                                                          {kMenuBarTamrel, kStringTamrel, 1},
+                                                      });
 
 }  // namespace
 
@@ -127,14 +170,14 @@ std::u16string_view LoadString(uint16_t id) {
 std::span<const ResourceEntry> ProgramResources() {
   // Built on first use: the pictures' sizes live in another file.
   static const std::array<ResourceEntry, 8> table = {{
-      {kResourceBitmap, 113, kAboutLogoBitmapSize, kAboutLogoBitmap},
-      {kResourceBitmap, 114, kToolbarBitmapSize, kToolbarBitmap},
-      {kResourceBitmap, 119, kLetterKeyboardBitmapSize, kLetterKeyboardBitmap},
-      {kResourceBitmap, 201, kGlyphClosedBitmapSize, kGlyphClosedBitmap},
-      {kResourceBitmap, 202, kGlyphOpenBitmapSize, kGlyphOpenBitmap},
-      {kResourceBitmap, 203, kGlyphEntryBitmapSize, kGlyphEntryBitmap},
-      {kResourceIcon, 101, kProgramIconSize, kProgramIcon},
-      {kResourceRcData, 102, sizeof kMenuBar102, kMenuBar102},
+      {kResourceBitmap, kBitmapAboutLogo, kAboutLogoBitmapSize, kAboutLogoBitmap},
+      {kResourceBitmap, kBitmapToolButtons, kToolbarBitmapSize, kToolbarBitmap},
+      {kResourceBitmap, kBitmapLetterKeyboard, kLetterKeyboardBitmapSize, kLetterKeyboardBitmap},
+      {kResourceBitmap, kBitmapGlyphClosed, kGlyphClosedBitmapSize, kGlyphClosedBitmap},
+      {kResourceBitmap, kBitmapGlyphOpen, kGlyphOpenBitmapSize, kGlyphOpenBitmap},
+      {kResourceBitmap, kBitmapGlyphEntry, kGlyphEntryBitmapSize, kGlyphEntryBitmap},
+      {kResourceIcon, kIconProgram, kProgramIconSize, kProgramIcon},
+      {kResourceRcData, kMenuBarMain, kMainMenuBar.size(), kMainMenuBar.data()},
   }};
   return table;
 }

@@ -39,10 +39,10 @@ Hit Find(const ArticleBuffer& article, uint16_t start) {
 void ShowHit(const Hit& hit) {
   TextPane* pane = ActingPane();
   ShowOffset(pane, hit.end);
-  RepaintPanes(nullptr, 0x1FF);
+  RepaintPanes(nullptr, kPaintEverything);
   pane->highlightStart = static_cast<uint16_t>(hit.end - hit.length + 1);
   pane->highlightEnd = static_cast<uint16_t>(hit.end + 1);
-  RepaintPanes(nullptr, 0xFF);
+  RepaintPanes(nullptr, kPaintHighlight);
   SyncBookmarkCheck();
   DrawTitleBanner(pane);
 }

@@ -8,7 +8,7 @@
 #include "pane/pane.h"
 #include "platform/window.h"
 
-// The search dialog (template 115) over owner, modal: the pattern is typed
+// The search dialog (kTemplateSearch) over owner, modal: the pattern is typed
 // on its letter keyboard (or the keyboard) and searched for at OK.
 void SearchDialog(WindowHandle owner, intptr_t startParameter);
 

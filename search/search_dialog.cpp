@@ -12,12 +12,10 @@
 #include "content/letters.h"
 #include "platform/shell.h"
 #include "reader/state.h"
+#include "resources/ids.h"
 #include "search/search.h"
 
 namespace {
-
-constexpr uint16_t kSearchTemplate = 115;
-constexpr uint16_t kPatternEdit = 1013;
 
 // The keyboard's letters by position 1 to 27: alphabet order, each final
 // form right after its ordinary form.
@@ -59,7 +57,7 @@ void OpenSearchDialog(WindowHandle dialog) {
   std::copy(std::begin(fonts.FontName), std::end(fonts.FontName), description.faceName);
   description.faceName[kFaceNameLength - 1] = 0;
   Dialog.editFont = CreateFont(description);
-  const WindowHandle edit = GetDialogItem(dialog, kPatternEdit);
+  const WindowHandle edit = GetDialogItem(dialog, kControlPattern);
   SetControlFont(edit, Dialog.editFont);
   EditLimitText(edit, kPatternLength);
   SetWindowText(edit, shown ? std::u16string_view(shown.get()) : std::u16string_view());
@@ -73,7 +71,7 @@ void CloseSearchDialog(WindowHandle dialog, intptr_t result) {
 }
 
 void SearchDialogOk(WindowHandle dialog) {
-  const WindowHandle edit = GetDialogItem(dialog, kPatternEdit);
+  const WindowHandle edit = GetDialogItem(dialog, kControlPattern);
   char16_t text[kPatternLength + 1] = {};
   const std::u16string typed = GetWindowText(edit);
   std::copy_n(typed.begin(), std::min<size_t>(typed.size(), kPatternLength), text);
@@ -154,7 +152,7 @@ intptr_t SearchDialogProcedure(WindowHandle dialog, uint32_t notice, uintptr_t w
 }  // namespace
 
 void SearchDialog(WindowHandle owner, intptr_t startParameter) {
-  DialogBox(kSearchTemplate, owner, SearchDialogProcedure, startParameter);
+  DialogBox(kTemplateSearch, owner, SearchDialogProcedure, startParameter);
 }
 
 int KeyboardTap(WindowHandle dialog, int32_t x, int32_t y) {
@@ -176,7 +174,7 @@ int KeyboardTap(WindowHandle dialog, int32_t x, int32_t y) {
 }
 
 void TypeKey(WindowHandle dialog, int32_t position) {
-  const WindowHandle edit = GetDialogItem(dialog, kPatternEdit);
+  const WindowHandle edit = GetDialogItem(dialog, kControlPattern);
   if (!edit || position < 0 || position > kKeyCount) return;
   const char16_t c =
       position == 0 ? u' ' : static_cast<char16_t>(CurrentLetterBase() + (kKeyboardOrder[position - 1] - kFirstLetter));

@@ -1,6 +1,5 @@
 // The pictures drawn at build time, as the program finds them among its
-// resources: the search dialog's letter keyboard (bitmap 119) and the About
-// box's logo (bitmap 113).
+// resources: the search dialog's letter keyboard and the About box's logo.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,12 +13,10 @@
 #include "platform/headless/headless.h"
 #include "platform/resources.h"
 #include "platform/surface.h"
+#include "resources/ids.h"
 #include "tools/art/letter_glyphs.h"
 
 namespace {
-
-constexpr uint16_t kAboutLogo = 113;
-constexpr uint16_t kLetterKeyboard = 119;
 
 // The keyboard's geometry: three rows of nine keys 17 x 25 pixels whose
 // grid lines they share, and the space bar under key columns 2 to 6.
@@ -130,8 +127,8 @@ TEST_F(ArtTest, TwoTonePicturesLoadAtTheirSizes) {
     int32_t width;
     int32_t height;
   } cases[] = {
-      {kAboutLogo, 63, 40},
-      {kLetterKeyboard, 154, 95},
+      {kBitmapAboutLogo, 63, 40},
+      {kBitmapLetterKeyboard, 154, 95},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -153,7 +150,7 @@ TEST_F(ArtTest, TwoTonePicturesLoadAtTheirSizes) {
 }
 
 TEST_F(ArtTest, KeyboardGridLinesAndSpaceBarAreWhereTapsFindThem) {
-  const BitmapPixels b = Picture(kLetterKeyboard);
+  const BitmapPixels b = Picture(kBitmapLetterKeyboard);
   ASSERT_EQ(b.width, 154);
   ASSERT_EQ(b.height, 95);
   for (int line = 0; line <= kRows; ++line) {
@@ -182,7 +179,7 @@ TEST_F(ArtTest, KeyboardGridLinesAndSpaceBarAreWhereTapsFindThem) {
 }
 
 TEST_F(ArtTest, EveryKeyShowsItsLetterCentredAndClearOfTheGrid) {
-  const BitmapPixels b = Picture(kLetterKeyboard);
+  const BitmapPixels b = Picture(kBitmapLetterKeyboard);
   ASSERT_EQ(b.width, 154);
   ASSERT_EQ(b.height, 95);
   for (const Key& key : AllKeys()) {
@@ -201,7 +198,7 @@ TEST_F(ArtTest, EveryKeyShowsItsLetterCentredAndClearOfTheGrid) {
 }
 
 TEST_F(ArtTest, LettersShareOneBaselineAndOnlyTheirShapesLeaveIt) {
-  const BitmapPixels b = Picture(kLetterKeyboard);
+  const BitmapPixels b = Picture(kBitmapLetterKeyboard);
   ASSERT_EQ(b.width, 154);
   // Qof and the final kaf, nun, pe and tsadi go below the baseline, lamed
   // rises above the others' tops, yod is the upper part only; final mem
@@ -243,7 +240,7 @@ TEST_F(ArtTest, LettersShareOneBaselineAndOnlyTheirShapesLeaveIt) {
 }
 
 TEST_F(ArtTest, NoTwoKeysShowTheSameLetter) {
-  const BitmapPixels b = Picture(kLetterKeyboard);
+  const BitmapPixels b = Picture(kBitmapLetterKeyboard);
   ASSERT_EQ(b.width, 154);
   std::set<std::vector<std::string>> seen;
   for (const Key& key : AllKeys()) {

@@ -18,7 +18,7 @@ using Bytes = std::vector<uint8_t>;
 class Bookmarks : public ReaderTest {
  protected:
   void GoTo(uint16_t article) { ASSERT_EQ(GoToArticle(window_, article), 0); }
-  bool Checked() { return IsMenuItemChecked(MainMenu(kGoButton), kCommandBookmark); }
+  bool Checked() { return IsMenuItemChecked(MainMenu(kMenuBarGo), kCommandBookmark); }
   std::vector<uint16_t> List() {
     std::vector<uint16_t> list;
     for (const uint16_t* a = Reader.BookmarkList; a && *a; ++a) list.push_back(*a);

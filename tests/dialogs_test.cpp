@@ -12,17 +12,12 @@
 #include "platform/memory.h"
 #include "platform/rect.h"
 #include "reader_fixture.h"
+#include "resources/ids.h"
 
 namespace {
 
 // Rects compared and printed as their four edges.
 std::vector<int32_t> Edges(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
-
-constexpr uint16_t kFaces = 1001;
-constexpr uint16_t kPreview = 1002;
-constexpr uint16_t kCodePage = 1004;
-constexpr uint16_t kUnicode = 1005;
-constexpr uint16_t kSizes = 1006;
 
 FontSpec Fonts(std::u16string_view face, int32_t size, int32_t base) {
   FontSpec fonts{};
@@ -77,10 +72,10 @@ TEST_F(FontDialogTest, TheSizeListSelectsTheSizeInForce) {
   for (const Case& c : cases) {
     FontSpec fonts = Fonts(u"David CLM", c.size, kUnicodeLetterBase);
     Run(&fonts, [&](WindowHandle dialog) {
-      EXPECT_EQ(Entries(dialog, kSizes).front(), c.first) << c.size;
-      EXPECT_EQ(Entries(dialog, kSizes).size(), c.first == u"10" ? 14u : 15u) << c.size;
-      EXPECT_EQ(Selected(dialog, kSizes), c.selected) << c.size;
-      EXPECT_EQ(Selected(dialog, kFaces), u"David CLM");
+      EXPECT_EQ(Entries(dialog, kControlSizeList).front(), c.first) << c.size;
+      EXPECT_EQ(Entries(dialog, kControlSizeList).size(), c.first == u"10" ? 14u : 15u) << c.size;
+      EXPECT_EQ(Selected(dialog, kControlSizeList), c.selected) << c.size;
+      EXPECT_EQ(Selected(dialog, kControlFaceList), u"David CLM");
       SendNotice(dialog, kNoticeCommand, kIdOk, 0);
     });
     EXPECT_EQ(fonts.FontSize, c.size) << "OK without a choice keeps the size";
@@ -91,24 +86,24 @@ TEST_F(FontDialogTest, TheFaceListIsSortedWhateverOrderTheFamiliesCome) {
   Headless().fontFamilies = {{u"zeta", kDefaultCharset}, {u"Beta", kHebrewCharset}, {u"alpha", kDefaultCharset}};
   FontSpec fonts = Fonts(u"BE", 12, kUnicodeLetterBase);
   Run(&fonts, [](WindowHandle dialog) {
-    EXPECT_EQ(Entries(dialog, kFaces), (std::vector<std::u16string>{u"alpha", u"Beta", u"zeta"}));
-    EXPECT_EQ(Selected(dialog, kFaces), u"Beta");  // the face in force, by a prefix with case ignored
-    EXPECT_EQ(GetFocus(), GetDialogItem(dialog, kFaces));
+    EXPECT_EQ(Entries(dialog, kControlFaceList), (std::vector<std::u16string>{u"alpha", u"Beta", u"zeta"}));
+    EXPECT_EQ(Selected(dialog, kControlFaceList), u"Beta");  // the face in force, by a prefix with case ignored
+    EXPECT_EQ(GetFocus(), GetDialogItem(dialog, kControlFaceList));
   });
 }
 
 TEST_F(FontDialogTest, AHebrewFaceChecksTheUnicodeBaseAndShowsItsLetters) {
   FontSpec fonts = Fonts(u"Liberation Mono", 12, kCodePageLetterBase);
   const intptr_t result = Run(&fonts, [](WindowHandle dialog) {
-    EXPECT_TRUE(IsButtonChecked(GetDialogItem(dialog, kCodePage)));
-    EXPECT_EQ(GetWindowText(GetDialogItem(dialog, kPreview)), Letters(224));
-    HeadlessSelect(GetDialogItem(dialog, kFaces), IndexOf(dialog, kFaces, u"David CLM"));
-    EXPECT_TRUE(IsButtonChecked(GetDialogItem(dialog, kUnicode)));
-    EXPECT_FALSE(IsButtonChecked(GetDialogItem(dialog, kCodePage)));
-    EXPECT_EQ(GetWindowText(GetDialogItem(dialog, kPreview)), Letters(0x5D0));
+    EXPECT_TRUE(IsButtonChecked(GetDialogItem(dialog, kControlCodePageBase)));
+    EXPECT_EQ(GetWindowText(GetDialogItem(dialog, kControlPreview)), Letters(224));
+    HeadlessSelect(GetDialogItem(dialog, kControlFaceList), IndexOf(dialog, kControlFaceList, u"David CLM"));
+    EXPECT_TRUE(IsButtonChecked(GetDialogItem(dialog, kControlUnicodeBase)));
+    EXPECT_FALSE(IsButtonChecked(GetDialogItem(dialog, kControlCodePageBase)));
+    EXPECT_EQ(GetWindowText(GetDialogItem(dialog, kControlPreview)), Letters(0x5D0));
     // The preview is drawn in the face and size chosen.
-    HeadlessSelect(GetDialogItem(dialog, kSizes), IndexOf(dialog, kSizes, u"26"));
-    const FontDescription preview = GetFontDescription(GetControlFont(GetDialogItem(dialog, kPreview)));
+    HeadlessSelect(GetDialogItem(dialog, kControlSizeList), IndexOf(dialog, kControlSizeList, u"26"));
+    const FontDescription preview = GetFontDescription(GetControlFont(GetDialogItem(dialog, kControlPreview)));
     EXPECT_EQ(std::u16string(preview.faceName), u"David CLM");
     EXPECT_EQ(preview.height, 26);
     SendNotice(dialog, kNoticeCommand, kIdOk, 0);
@@ -151,13 +146,13 @@ TEST_F(FontDialogTest, ThePreviewShowsTheFontInForceFromTheStart) {
     FontSpec fonts = Fonts(c.face, c.size, c.base);
     const FontSpec before = fonts;
     Run(&fonts, [&](WindowHandle dialog) {
-      const WindowHandle preview = GetDialogItem(dialog, kPreview);
+      const WindowHandle preview = GetDialogItem(dialog, kControlPreview);
       const FontDescription font = GetFontDescription(GetControlFont(preview));
       EXPECT_EQ(std::u16string(font.faceName), c.previewFace);
       EXPECT_EQ(font.height, c.size);
       EXPECT_EQ(GetWindowText(preview), Letters(c.letters));
-      EXPECT_EQ(IsButtonChecked(GetDialogItem(dialog, kCodePage)), c.codePage);
-      EXPECT_EQ(IsButtonChecked(GetDialogItem(dialog, kUnicode)), c.unicode);
+      EXPECT_EQ(IsButtonChecked(GetDialogItem(dialog, kControlCodePageBase)), c.codePage);
+      EXPECT_EQ(IsButtonChecked(GetDialogItem(dialog, kControlUnicodeBase)), c.unicode);
       SendNotice(dialog, kNoticeCommand, kIdCancel, 0);
     });
     EXPECT_EQ(std::u16string(fonts.FontName), std::u16string(before.FontName));
@@ -169,9 +164,9 @@ TEST_F(FontDialogTest, ThePreviewShowsTheFontInForceFromTheStart) {
 TEST_F(FontDialogTest, TheCodePageRadioShowsItsLettersAndOkTakesIt) {
   FontSpec fonts = Fonts(u"David CLM", 12, kUnicodeLetterBase);
   Run(&fonts, [](WindowHandle dialog) {
-    HeadlessClick(GetDialogItem(dialog, kCodePage));
-    EXPECT_FALSE(IsButtonChecked(GetDialogItem(dialog, kUnicode)));
-    EXPECT_EQ(GetWindowText(GetDialogItem(dialog, kPreview)), Letters(224));  // 250 down to 224
+    HeadlessClick(GetDialogItem(dialog, kControlCodePageBase));
+    EXPECT_FALSE(IsButtonChecked(GetDialogItem(dialog, kControlUnicodeBase)));
+    EXPECT_EQ(GetWindowText(GetDialogItem(dialog, kControlPreview)), Letters(224));  // 250 down to 224
     SendNotice(dialog, kNoticeCommand, kIdOk, 0);
   });
   EXPECT_EQ(fonts.FontAsciiBase, kCodePageLetterBase);
@@ -189,8 +184,8 @@ TEST_F(FontDialogTest, LetterBasesTheDialogDoesNotOffer) {
   for (const Case& c : cases) {
     FontSpec fonts = Fonts(u"Liberation Mono", 12, c.base);
     Run(&fonts, [&](WindowHandle dialog) {
-      EXPECT_EQ(IsButtonChecked(GetDialogItem(dialog, kUnicode)), c.base == 0) << c.base;
-      EXPECT_FALSE(IsButtonChecked(GetDialogItem(dialog, kCodePage))) << c.base;
+      EXPECT_EQ(IsButtonChecked(GetDialogItem(dialog, kControlUnicodeBase)), c.base == 0) << c.base;
+      EXPECT_FALSE(IsButtonChecked(GetDialogItem(dialog, kControlCodePageBase))) << c.base;
       SendNotice(dialog, kNoticeCommand, static_cast<uintptr_t>(c.closeWith), 0);
     });
     EXPECT_EQ(fonts.FontAsciiBase, c.after) << c.base;
@@ -202,9 +197,9 @@ TEST_F(FontDialogTest, CancelChangesNothingAndEverythingIsReleased) {
   const int64_t blocks = PlatformLiveBlocks();
   const int32_t fontsLive = Headless().fontsLive;
   const intptr_t result = Run(&fonts, [](WindowHandle dialog) {
-    HeadlessSelect(GetDialogItem(dialog, kFaces), 0);
-    HeadlessSelect(GetDialogItem(dialog, kSizes), 3);
-    HeadlessClick(GetDialogItem(dialog, kUnicode));
+    HeadlessSelect(GetDialogItem(dialog, kControlFaceList), 0);
+    HeadlessSelect(GetDialogItem(dialog, kControlSizeList), 3);
+    HeadlessClick(GetDialogItem(dialog, kControlUnicodeBase));
     SendNotice(dialog, kNoticeCommand, kIdCancel, 0);
   });
   EXPECT_EQ(result, kIdCancel);
@@ -222,13 +217,13 @@ TEST_F(FontDialogTest, FacesComeInBlocksOf25AndAMissingBlockEndsTheList) {
   FontSpec fonts = Fonts(u"Face A", 12, kUnicodeLetterBase);
   const int64_t blocks = PlatformLiveBlocks();
   Run(&fonts, [&](WindowHandle dialog) {
-    EXPECT_EQ(Entries(dialog, kFaces).size(), 30u);
+    EXPECT_EQ(Entries(dialog, kControlFaceList).size(), 30u);
     EXPECT_EQ(PlatformLiveBlocks(), blocks + 2);
   });
   EXPECT_EQ(PlatformLiveBlocks(), blocks);
   // Room for one block only: the first 25 faces.
   Headless().allocationsLeft = 1;
-  Run(&fonts, [](WindowHandle dialog) { EXPECT_EQ(Entries(dialog, kFaces).size(), 25u); });
+  Run(&fonts, [](WindowHandle dialog) { EXPECT_EQ(Entries(dialog, kControlFaceList).size(), 25u); });
   Headless().allocationsLeft = -1;
   EXPECT_EQ(PlatformLiveBlocks(), blocks);
 }
@@ -242,10 +237,10 @@ TEST_F(FontDialogTest, TakesTheMainWindowsAreaAndLaysItsControlsOutForIt) {
     const int32_t h = RectHeight(client);
     const int32_t d = 2 * (w - 14) / 3;
     const int32_t f = 2 * (h - 14) / 3;
-    EXPECT_EQ(Edges(HeadlessChildRect(GetDialogItem(dialog, kFaces))), Edges({7, 7, d, f}));
-    EXPECT_EQ(Edges(HeadlessChildRect(GetDialogItem(dialog, kSizes))), Edges({d + 7, 59, w - 7, f}));
-    EXPECT_EQ(Edges(HeadlessChildRect(GetDialogItem(dialog, kPreview))), Edges({7, f, w - 7, h - 14}));
-    EXPECT_EQ(Edges(HeadlessChildRect(GetDialogItem(dialog, kUnicode))), Edges({d + 7, 41, w - 7, 51}));
+    EXPECT_EQ(Edges(HeadlessChildRect(GetDialogItem(dialog, kControlFaceList))), Edges({7, 7, d, f}));
+    EXPECT_EQ(Edges(HeadlessChildRect(GetDialogItem(dialog, kControlSizeList))), Edges({d + 7, 59, w - 7, f}));
+    EXPECT_EQ(Edges(HeadlessChildRect(GetDialogItem(dialog, kControlPreview))), Edges({7, f, w - 7, h - 14}));
+    EXPECT_EQ(Edges(HeadlessChildRect(GetDialogItem(dialog, kControlUnicodeBase))), Edges({d + 7, 41, w - 7, 51}));
   });
 }
 
@@ -255,7 +250,6 @@ class AboutBoxTest : public ReaderTest {
     ReaderTest::SetUp();
     ASSERT_NE(Start(), nullptr);
   }
-  static constexpr uint16_t kLink = 1025;
   static constexpr std::u16string_view kHome = u"https://www.brantholm.example/";
 };
 
@@ -276,7 +270,7 @@ TEST_F(AboutBoxTest, TheLinkTakesABoldUnderlinedDialogFontAndTheSizeOfItsText) {
     dialogFont.height = c.height;
     Headless().dialogFont = dialogFont;
     Headless().dialogScript = [&](WindowHandle dialog) {
-      const WindowHandle link = GetDialogItem(dialog, kLink);
+      const WindowHandle link = GetDialogItem(dialog, kControlLink);
       const FontDescription font = GetFontDescription(GetControlFont(link));
       EXPECT_EQ(std::u16string(font.faceName), c.linkFace);
       EXPECT_EQ(font.height, c.linkHeight);
@@ -297,7 +291,7 @@ TEST_F(AboutBoxTest, TheLinkTakesABoldUnderlinedDialogFontAndTheSizeOfItsText) {
 
 TEST_F(AboutBoxTest, TheLinkIsDrawnBlueOnWhiteAndOpensTheHomePage) {
   Headless().dialogScript = [](WindowHandle dialog) {
-    const WindowHandle link = GetDialogItem(dialog, kLink);
+    const WindowHandle link = GetDialogItem(dialog, kControlLink);
     SurfaceHandle surface = GetWindowSurface(link);
     ClearDrawnTexts(surface);
     HeadlessDrawControl(link);

@@ -6,6 +6,7 @@
 #include "platform/bitmap.h"
 #include "platform/headless/headless.h"
 #include "platform/surface.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -122,9 +123,10 @@ TEST_F(HeadlessSurface, RectanglesTakeThePenAtTheEdgeAndTheBrushInside) {
 TEST_F(HeadlessSurface, CopiesABitmapResourceAsItIs) {
   BitmapPixels bitmap{3, 2, {1, 2, 3, 4, 5, 6}};
   const std::vector<uint8_t> bytes = EncodeBitmap(bitmap);
-  const ResourceEntry overlay[] = {{kResourceBitmap, 119, static_cast<uint32_t>(bytes.size()), bytes.data()}};
+  const ResourceEntry overlay[] = {
+      {kResourceBitmap, kBitmapLetterKeyboard, static_cast<uint32_t>(bytes.size()), bytes.data()}};
   Headless().resources = overlay;
-  const BitmapHandle b = LoadBitmap(119);
+  const BitmapHandle b = LoadBitmap(kBitmapLetterKeyboard);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(BitmapWidth(b), 3);
   EXPECT_EQ(BitmapHeight(b), 2);

@@ -18,6 +18,7 @@
 #include "platform/shell.h"
 #include "platform/surface.h"
 #include "platform/window.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -317,7 +318,7 @@ TEST_F(HeadlessWindows, TheLoopDispatchesInOrderUntilTheQuitAndGivesMinusOneWhen
   const WindowHandle w = TopLevel(u"White", {0, 0, 10, 10});
   gScript.got.clear();
   EXPECT_TRUE(PostNotice(w, kNoticeKeyDown, kKeyUp, 0));
-  EXPECT_TRUE(PostNotice(w, kNoticeCommand, 116, 0));
+  EXPECT_TRUE(PostNotice(w, kNoticeCommand, kCommandSearch, 0));
   gScript.postOnDispatch = {kNoticeHelp};  // posted while the loop runs: after what is queued
   PostQuit(7);
   EXPECT_TRUE(PostNotice(w, kNoticeKeyDown, kKeyDown, 0));
@@ -386,28 +387,28 @@ TEST_F(HeadlessWindows, DestroySendsDestroyThenTakesTheChildrenAndDropsLaterNoti
 // --- Bars -----------------------------------------------------------------------------
 
 TEST_F(HeadlessWindows, BarsRecordWhatWasAskedAndTakeTheRealMenu) {
-  // Menu 102: popup 0 "Go" holds 122 (Reverse), popup 1 "Tamrel" holds 412..414.
+  // The main menu: popup 0 "Go" holds Reverse, popup 1 "Tamrel" the share items.
   const struct {
     const char* name;
     bool menuBar;
     uint16_t goButton;
     uint16_t tamrelButton;
   } cases[] = {
-      {"menu bar", true, 40001, 40003},
+      {"menu bar", true, kMenuBarGo, kMenuBarTamrel},
       {"command bar", false, 0, 0},
   };
   for (const auto& c : cases) {
     const WindowHandle w = TopLevel(u"White", {kDefaultPosition, 0, 0, 0});
-    const BarHandle bar = c.menuBar ? CreateMenuBar(w, 102) : CreateCommandBar(w, 1);
+    const BarHandle bar = c.menuBar ? CreateMenuBar(w, kMenuBarMain) : CreateCommandBar(w, kCommandBarMain);
     ASSERT_NE(bar, nullptr) << c.name;
     EXPECT_EQ(BarMenu(bar, c.goButton) == nullptr, !c.menuBar) << c.name << ": a command bar's menu is inserted";
     if (!c.menuBar) {
       EXPECT_FALSE(InsertBarMenu(bar, 999)) << c.name;
-      EXPECT_TRUE(InsertBarMenu(bar, 102)) << c.name;
+      EXPECT_TRUE(InsertBarMenu(bar, kMenuMain)) << c.name;
     }
     const HeadlessBar& r = HeadlessBarOf(bar);
     EXPECT_EQ(r.atBottom, c.menuBar) << c.name;
-    EXPECT_EQ(r.menus, std::vector<uint16_t>{102}) << c.name;
+    EXPECT_EQ(r.menus, std::vector<uint16_t>{kMenuMain}) << c.name;
     EXPECT_EQ(BarHeight(bar), 26) << c.name;
 
     const MenuHandle go = BarMenu(bar, c.goButton);
@@ -417,39 +418,40 @@ TEST_F(HeadlessWindows, BarsRecordWhatWasAskedAndTakeTheRealMenu) {
     EXPECT_EQ(go == tamrel, !c.menuBar) << c.name;
     EXPECT_EQ(BarMenu(bar, 40002) == nullptr, c.menuBar) << c.name << ": a button the menu bar lacks";
 
-    CheckMenuItem(go, 122, true);
-    EXPECT_TRUE(IsMenuItemChecked(go, 122)) << c.name;
-    EXPECT_TRUE(HeadlessIsChecked(bar, 122)) << c.name;
-    CheckMenuItem(go, 414, true);
-    EXPECT_EQ(HeadlessIsChecked(bar, 414), !c.menuBar) << c.name << ": the Go popup lacks 414";
-    EXPECT_EQ(IsMenuItemChecked(go, 414), !c.menuBar) << c.name;
+    CheckMenuItem(go, kCommandReverse, true);
+    EXPECT_TRUE(IsMenuItemChecked(go, kCommandReverse)) << c.name;
+    EXPECT_TRUE(HeadlessIsChecked(bar, kCommandReverse)) << c.name;
+    CheckMenuItem(go, kCommandShareQuarter, true);
+    EXPECT_EQ(HeadlessIsChecked(bar, kCommandShareQuarter), !c.menuBar)
+        << c.name << ": the Go popup lacks the share items";
+    EXPECT_EQ(IsMenuItemChecked(go, kCommandShareQuarter), !c.menuBar) << c.name;
 
-    CheckMenuItem(tamrel, 412, true);
-    CheckMenuItem(tamrel, 414, true);
-    CheckMenuItem(tamrel, 434, true);
-    CheckMenuRadioItem(tamrel, 412, 414, 413);
-    EXPECT_FALSE(HeadlessIsChecked(bar, 412)) << c.name << ": the first of the range";
-    EXPECT_TRUE(HeadlessIsChecked(bar, 413)) << c.name;
-    EXPECT_FALSE(HeadlessIsChecked(bar, 414)) << c.name << ": the last of the range";
-    EXPECT_TRUE(HeadlessIsChecked(bar, 434)) << c.name << ": outside the range";
-    EXPECT_TRUE(HeadlessIsChecked(bar, 122)) << c.name << ": outside the range";
-    CheckMenuRadioItem(tamrel, 412, 414, 999);
-    EXPECT_TRUE(HeadlessIsChecked(bar, 413)) << c.name << ": an id the menu lacks changes nothing";
-    CheckMenuItem(tamrel, 413, false);
-    EXPECT_FALSE(IsMenuItemChecked(tamrel, 413)) << c.name;
+    CheckMenuItem(tamrel, kCommandShareHalf, true);
+    CheckMenuItem(tamrel, kCommandShareQuarter, true);
+    CheckMenuItem(tamrel, kCommandShareThreeQuarters, true);
+    CheckMenuRadioItem(tamrel, kCommandShareHalf, kCommandShareQuarter, kCommandShareThird);
+    EXPECT_FALSE(HeadlessIsChecked(bar, kCommandShareHalf)) << c.name << ": the first of the range";
+    EXPECT_TRUE(HeadlessIsChecked(bar, kCommandShareThird)) << c.name;
+    EXPECT_FALSE(HeadlessIsChecked(bar, kCommandShareQuarter)) << c.name << ": the last of the range";
+    EXPECT_TRUE(HeadlessIsChecked(bar, kCommandShareThreeQuarters)) << c.name << ": outside the range";
+    EXPECT_TRUE(HeadlessIsChecked(bar, kCommandReverse)) << c.name << ": outside the range";
+    CheckMenuRadioItem(tamrel, kCommandShareHalf, kCommandShareQuarter, 999);
+    EXPECT_TRUE(HeadlessIsChecked(bar, kCommandShareThird)) << c.name << ": an id the menu lacks changes nothing";
+    CheckMenuItem(tamrel, kCommandShareThird, false);
+    EXPECT_FALSE(IsMenuItemChecked(tamrel, kCommandShareThird)) << c.name;
 
-    const std::u16string_view tips[] = {u"Menu", u"Index"};
-    const ToolButton buttons[] = {{0, 119}, {3, 116}};
+    const std::u16string_view tips[] = {u"Menu"};
+    const ToolButton buttons[] = {{0, kCommandIndex, u"Index"}, {3, kCommandSearch, u"Search"}};
     AddBarTooltips(bar, tips);
-    AddBarBitmap(bar, 114, 6, 16, 16);
+    AddBarBitmap(bar, kBitmapToolButtons, 6, 16, 16);
     AddBarButtons(bar, buttons);
     AddBarCloseButton(bar);
     ShowBar(bar);
-    EXPECT_EQ(r.tooltips, (std::vector<std::u16string>{u"Menu", u"Index"})) << c.name;
-    EXPECT_EQ(r.bitmapId, 114) << c.name;
+    EXPECT_EQ(r.tooltips, (std::vector<std::u16string>{u"Menu", u"Index", u"Search"})) << c.name;
+    EXPECT_EQ(r.bitmapId, kBitmapToolButtons) << c.name;
     EXPECT_EQ(r.images, 6) << c.name;
     ASSERT_EQ(r.buttons.size(), 2u) << c.name;
-    EXPECT_EQ(r.buttons[1].command, 116) << c.name;
+    EXPECT_EQ(r.buttons[1].command, kCommandSearch) << c.name;
     EXPECT_TRUE(r.closeButton) << c.name;
     EXPECT_TRUE(r.shown) << c.name;
 
@@ -470,14 +472,14 @@ TEST_F(HeadlessWindows, AMenuBarIsNothingWithoutItsResourceOrWhenRefused) {
   const WindowHandle w = TopLevel(u"White", {0, 0, 10, 10});
   for (uint16_t id : {uint16_t{200}, uint16_t{201}, uint16_t{7}}) EXPECT_EQ(CreateMenuBar(w, id), nullptr) << id;
   Headless().refuseMenuBar = true;
-  EXPECT_EQ(CreateMenuBar(w, 102), nullptr);
+  EXPECT_EQ(CreateMenuBar(w, kMenuBarMain), nullptr);
 
   // Calls on no bar do nothing.
   EXPECT_EQ(BarHeight(nullptr), 0);
-  EXPECT_EQ(BarMenu(nullptr, 40001), nullptr);
-  EXPECT_FALSE(InsertBarMenu(nullptr, 102));
-  CheckMenuItem(nullptr, 122, true);
-  EXPECT_FALSE(IsMenuItemChecked(nullptr, 122));
+  EXPECT_EQ(BarMenu(nullptr, kMenuBarGo), nullptr);
+  EXPECT_FALSE(InsertBarMenu(nullptr, kMenuMain));
+  CheckMenuItem(nullptr, kCommandReverse, true);
+  EXPECT_FALSE(IsMenuItemChecked(nullptr, kCommandReverse));
   ShowBar(nullptr);
   DestroyBar(nullptr);
 }
@@ -555,7 +557,7 @@ TEST_F(HeadlessWindows, ADialogRunsItsScriptBetweenItsFirstNoticesAndItsDestroy)
     Rect screen;      // centred over the owner at {100, 50, 340, 370}
     Rect buttonRect;  // control 1 in the dialog's client area; empty: no such control
   } cases[] = {
-      {"the program's template", 118, u"Choose Section", {60, 50, 380, 370}, {}},
+      {"the program's template", kTemplateChooser, u"Choose Section", {60, 50, 380, 370}, {}},
       {"a template with controls", 7, u"Test Dialog", {160, 170, 280, 250}, {8, 10, 108, 38}},
   };
   for (const auto& c : cases) {
@@ -702,7 +704,7 @@ TEST_F(HeadlessWindows, ADialogLeftOpenGetsCancelAndEndsWithWhatItsProcedureGive
       };
     }
 
-    EXPECT_EQ(DialogBox(118, owner, TestProcedure, 0), c.result) << c.name;
+    EXPECT_EQ(DialogBox(kTemplateChooser, owner, TestProcedure, 0), c.result) << c.name;
     const HeadlessDialogRun& run = Headless().dialogRuns.back();
     EXPECT_EQ(run.result, c.result) << c.name;
     EXPECT_EQ(run.ended, c.result) << c.name;
@@ -785,7 +787,8 @@ TEST_F(HeadlessWindows, TheFullScreenSetUpGivesADialogTheMainWindowsArea) {
       EXPECT_EQ(Headless().fullScreenDialogs.back().dialog, dialog) << c.name;
       EXPECT_EQ(Headless().fullScreenDialogs.back().flags, c.flags) << c.name;
     };
-    EXPECT_EQ(DialogBox(118, c.main == Main::kBefore ? main : nullptr, TestProcedure, 0), kIdCancel) << c.name;
+    EXPECT_EQ(DialogBox(kTemplateChooser, c.main == Main::kBefore ? main : nullptr, TestProcedure, 0), kIdCancel)
+        << c.name;
     if (main) {
       const int32_t moves = HeadlessWindowOf(main).moves;
       SetUpFullScreenDialog(main, 0x06);
@@ -811,7 +814,7 @@ TEST_F(HeadlessWindows, ADialogInsideADialogRunsTheSameScript) {
       EndDialog(dialog, 12);
     }
   };
-  EXPECT_EQ(DialogBox(118, owner, TestProcedure, 0), 11);
+  EXPECT_EQ(DialogBox(kTemplateChooser, owner, TestProcedure, 0), 11);
   EXPECT_EQ(inner, 12);
   ASSERT_EQ(seen.size(), 2u);
   const std::vector<HeadlessDialogRun>& runs = Headless().dialogRuns;
@@ -903,10 +906,10 @@ TEST_F(HeadlessWindows, AnotherStartTakesCommandsAndRaises) {
   EXPECT_EQ(GetTopLevelWindow(found), found);
 
   gScript.got.clear();
-  EXPECT_EQ(SendNotice(found, kNoticeCommand, 119, 0), 0);
-  EXPECT_FALSE(PostNotice(found, kNoticeCommand, 116, 0)) << "it answers SendNotice only";
+  EXPECT_EQ(SendNotice(found, kNoticeCommand, kCommandIndex, 0), 0);
+  EXPECT_FALSE(PostNotice(found, kNoticeCommand, kCommandSearch, 0)) << "it answers SendNotice only";
   SetForegroundWindow(found);
-  EXPECT_EQ(other.commands, std::vector<uint16_t>{119});
+  EXPECT_EQ(other.commands, std::vector<uint16_t>{kCommandIndex});
   EXPECT_EQ(other.raised, 1);
   EXPECT_TRUE(gScript.got.empty());
 }
@@ -977,7 +980,7 @@ TEST_F(HeadlessWindows, AModalLoopEndsAtAQuitOrCloseRequestAndLeavesItToTheMainL
       EXPECT_EQ(MessageBox(main, u"Remove Bookmark?", u"Bookmark", kMbYesNoCancel), kIdNo) << name;
       EXPECT_EQ(Headless().messageBoxAnswers.size(), 1u) << name << ": no scripted answer taken";
     } else {
-      EXPECT_EQ(DialogBox(118, main, TestProcedure, 0), kIdCancel) << name;
+      EXPECT_EQ(DialogBox(kTemplateChooser, main, TestProcedure, 0), kIdCancel) << name;
       const HeadlessDialogRun& run = Headless().dialogRuns.back();
       // Ended by its loop: no Cancel command, no script after the request.
       EXPECT_EQ(NoticesOf(run.dialog), (std::vector<uint32_t>{kNoticeInitDialog, kNoticeSize, kNoticeDestroy})) << name;
@@ -996,7 +999,7 @@ TEST_F(HeadlessWindows, AModalLoopEndsAtAQuitOrCloseRequestAndLeavesItToTheMainL
     // The next dialog runs its script again.
     scriptCalls = 0;
     Headless().dialogScript = [&](WindowHandle) { ++scriptCalls; };
-    DialogBox(118, main, TestProcedure, 0);
+    DialogBox(kTemplateChooser, main, TestProcedure, 0);
     EXPECT_EQ(scriptCalls, 1) << name;
     DestroyWindow(main);
   }

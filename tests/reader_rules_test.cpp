@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "resources/ids.h"
 #include "tests/reader_fixture.h"
 
 namespace {
@@ -537,7 +538,7 @@ TEST_F(ReaderRules, AChosenFontSizeRedrawsBothPanes) {
     SurfaceHandle surface = Reader.TopPane->surface;
     ClearDrawnTexts(surface);
     Headless().dialogScript = [ok](WindowHandle dialog) {
-      const WindowHandle sizes = GetDialogItem(dialog, 1006);
+      const WindowHandle sizes = GetDialogItem(dialog, kControlSizeList);
       const std::vector<std::u16string>& entries = HeadlessWindowOf(sizes).items;
       const auto at = std::find(entries.begin(), entries.end(), u"20");
       ASSERT_NE(at, entries.end());

@@ -320,7 +320,7 @@ TEST_F(Settings, ReverseTwiceGivesBackTheFlagsAsLoaded) {
   const uint32_t loaded = 0xD1140040u | 0x00002001u | 0x00040000u;  // bits nothing interprets
   StoreNumber(u"Flags", loaded);
   ASSERT_NE(Start(), nullptr);
-  MenuHandle go = MainMenu(kGoButton);
+  MenuHandle go = MainMenu(kMenuBarGo);
   EXPECT_FALSE(IsMenuItemChecked(go, kCommandReverse));
   Command(kCommandReverse);
   EXPECT_EQ(Reader.Flags, loaded | kFlagReverse);
@@ -336,8 +336,8 @@ TEST_F(Settings, StoredReverseSetsTheCheckMarkAtStart) {
   StoreNumber(u"Flags", kDefaultFlags | kFlagReverse);
   Store(kProgramKey, u"Bookmarks", kRegistryBinary, {9, 0, 1, 0, 0, 0});
   ASSERT_NE(Start(), nullptr);
-  EXPECT_TRUE(IsMenuItemChecked(MainMenu(kGoButton), kCommandReverse));
-  EXPECT_TRUE(IsMenuItemChecked(MainMenu(kGoButton), kCommandBookmark));  // page 1 is bookmarked
+  EXPECT_TRUE(IsMenuItemChecked(MainMenu(kMenuBarGo), kCommandReverse));
+  EXPECT_TRUE(IsMenuItemChecked(MainMenu(kMenuBarGo), kCommandBookmark));  // page 1 is bookmarked
   EXPECT_EQ(Reader.Flags, kDefaultFlags | kFlagReverse);
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "chooser/chooser.h"
+#include "resources/ids.h"
 #include "tests/reader_fixture.h"
 
 namespace {
@@ -101,13 +102,13 @@ TEST_F(Window, TheNoneShareKeepsTheCommentaryOutOfView) {
 TEST_F(Window, ChoosingAShareRearrangesAndChecksIt) {
   ASSERT_NE(Start(), nullptr);
   HeadlessResize(window_, 240, 294);
-  MenuHandle shares = MainMenu(kShareButton);
-  EXPECT_TRUE(IsMenuItemChecked(shares, 412));
+  MenuHandle shares = MainMenu(kMenuBarTamrel);
+  EXPECT_TRUE(IsMenuItemChecked(shares, kCommandShareHalf));
   Command(kCommandShareQuarter);
   EXPECT_EQ(Reader.BottomSection, 14);
   EXPECT_EQ(Reader.TopPane->height, 268 - 67 - 2);
-  EXPECT_TRUE(IsMenuItemChecked(shares, 414));
-  EXPECT_FALSE(IsMenuItemChecked(shares, 412));
+  EXPECT_TRUE(IsMenuItemChecked(shares, kCommandShareQuarter));
+  EXPECT_FALSE(IsMenuItemChecked(shares, kCommandShareHalf));
   const int32_t sets = HeadlessScrollBarOf(Reader.TopScrollBar).sets;
   Command(kCommandShareQuarter);  // already chosen: nothing happens
   EXPECT_EQ(HeadlessScrollBarOf(Reader.TopScrollBar).sets, sets);
@@ -148,13 +149,46 @@ TEST_F(Window, TheBarFollowsTheModeAndCarriesTheButtons) {
     EXPECT_EQ(bar.tooltips, (std::vector<std::u16string>{u"", u"Previous Article", u"Choose Article", u"Next Article",
                                                          u"Choose Font", u"Search", u"Search Again"}));
     ASSERT_EQ(bar.buttons.size(), 6u);
-    const uint16_t commands[] = {110, 119, 109, 40006, 116, 117};
+    const uint16_t commands[] = {kCommandPreviousArticle, kCommandIndex, kCommandNextArticle,
+                                 kCommandFont,            kCommandSearch, kCommandSearchAgain};
     for (uint16_t i = 0; i < 6; ++i) {
       EXPECT_EQ(bar.buttons[i].image, i);
       EXPECT_EQ(bar.buttons[i].command, commands[i]);
     }
-    EXPECT_EQ(bar.bitmapId, 114);
+    EXPECT_EQ(bar.bitmapId, kBitmapToolButtons);
     EXPECT_EQ(Reader.TopPane->y, c.atBottom ? 0 : 26);
+  }
+}
+
+// The menu's items and the bar's buttons come from tables apart from the
+// code that handles their commands: every item of the menu is a command the
+// window handles, and every tool button sends a command the menu has.
+TEST_F(Window, EveryMenuItemIsHandledAndEveryButtonIsOnTheMenu) {
+  const MenuResource* menu = FindMenu(kMenuMain);
+  ASSERT_NE(menu, nullptr);
+  std::vector<uint16_t> items;
+  for (const PopupResource& popup : menu->popups) {
+    for (const MenuItemResource& item : popup.items) {
+      if (item.id != 0) items.push_back(item.id);
+    }
+  }
+  ASSERT_FALSE(items.empty());
+
+  ASSERT_NE(Start(), nullptr);
+  const std::vector<ToolButton> buttons = HeadlessBarOf(Reader.BarWindow).buttons;
+  ASSERT_FALSE(buttons.empty());
+  for (const ToolButton& button : buttons) {
+    EXPECT_NE(std::find(items.begin(), items.end(), button.command), items.end())
+        << "button " << button.image << " sends " << button.command << ", which is on no menu";
+  }
+
+  // Each command on a reader of its own: Exit ends one, and the dialogs end
+  // as cancelled.
+  for (const uint16_t id : items) {
+    TearDown();
+    SetUp();
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_EQ(HandleCommand(window_, id), 0) << "menu item " << id << " is not handled";
   }
 }
 
@@ -479,7 +513,7 @@ TEST_F(Window, AStopForLackOfMemoryEndsTheProgramWithNoWindowLeft) {
     }
     EXPECT_EQ(messages, c.messages);
     ASSERT_EQ(Headless().dialogRuns.size(), 1u);
-    EXPECT_EQ(Headless().dialogRuns[0].templateId, 105) << "the first run's font dialog";
+    EXPECT_EQ(Headless().dialogRuns[0].templateId, kTemplateFont) << "the first run's font dialog";
     EXPECT_EQ(Headless().dialogRuns[0].result, kIdCancel);
     EXPECT_EQ(scriptCalls, 0) << "the dialog ended at the quit before the user could act";
     EXPECT_EQ(Headless().quitRequests, 1);
@@ -499,7 +533,7 @@ TEST_F(Window, AStopForLackOfMemoryInTheChooserEndsItAndTheLoop) {
   ASSERT_FALSE(Headless().messageBoxes.empty());
   EXPECT_EQ(Headless().messageBoxes[0].text, u"There is not enough memory, aborting");
   ASSERT_FALSE(Headless().dialogRuns.empty());
-  EXPECT_EQ(Headless().dialogRuns.back().templateId, kChooserDialog);
+  EXPECT_EQ(Headless().dialogRuns.back().templateId, kTemplateChooser);
   EXPECT_EQ(Headless().dialogRuns.back().result, kIdCancel);
   EXPECT_EQ(scriptCalls, 0);
   Headless().allocationsLeft = -1;

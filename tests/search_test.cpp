@@ -23,6 +23,7 @@
 #include "pane_fixture.h"
 #include "platform/shell.h"
 #include "reader_fixture.h"
+#include "resources/ids.h"
 #include "search/matcher.h"
 #include "search/search.h"
 #include "matcher_reference.h"
@@ -587,7 +588,6 @@ TEST_F(Banner, OneRowForOneTextNoneForNeitherAndAWideTitleCutAndCentred) {
 // letter keyboard, typing, storing the pattern, and what OK and Cancel do.
 class SearchDialogTest : public Search {
  protected:
-  static constexpr uint16_t kEdit = 1013;
   // The keyboard's top left in the headless dialog's pixels (units 8 by 16).
   static constexpr int32_t kLeft = 7 * 8 / 4;
   static constexpr int32_t kTop = 71 * 16 / 8;
@@ -606,11 +606,11 @@ class SearchDialogTest : public Search {
     const int32_t column = 9 * (row + 1) - p;
     return KeyboardTap(dialog, kLeft + column * 17 + 8, kTop + row * 25 + 12);
   }
-  static std::u16string EditText(WindowHandle dialog) { return GetWindowText(GetDialogItem(dialog, kEdit)); }
+  static std::u16string EditText(WindowHandle dialog) { return GetWindowText(GetDialogItem(dialog, kControlPattern)); }
   static std::pair<int32_t, int32_t> Selection(WindowHandle dialog) {
     int32_t start = -1;
     int32_t end = -1;
-    EditGetSelection(GetDialogItem(dialog, kEdit), &start, &end);
+    EditGetSelection(GetDialogItem(dialog, kControlPattern), &start, &end);
     return {start, end};
   }
   static char16_t Letter(char code) { return static_cast<char16_t>(CurrentLetterBase() + (code - 'a')); }
@@ -702,7 +702,7 @@ TEST_F(SearchDialogTest, OpensWithThePatternInTheTopPanesFontAndHoldsAtMost33Cha
   SetPattern("abc");
   const int32_t fontsBefore = Headless().fontsLive;
   Run([&](WindowHandle dialog) {
-    const WindowHandle edit = GetDialogItem(dialog, kEdit);
+    const WindowHandle edit = GetDialogItem(dialog, kControlPattern);
     EXPECT_EQ(EditText(dialog), std::u16string({Letter('a'), Letter('b'), Letter('c')}));
     EXPECT_EQ(Selection(dialog), std::make_pair(0, 3));  // focused, its text selected
     EXPECT_EQ(GetFocus(), edit);
@@ -734,7 +734,7 @@ TEST_F(SearchDialogTest, OkWithAnEmptyEditClosesWithoutSearching) {
   StartOn(1);
   SetPattern("abc");
   const HeadlessDialogRun run = Run([](WindowHandle dialog) {
-    SetWindowText(GetDialogItem(dialog, kEdit), u"");
+    SetWindowText(GetDialogItem(dialog, kControlPattern), u"");
     SendNotice(dialog, kNoticeCommand, kIdOk, 0);
     EXPECT_EQ(Headless().dialogRuns.back().ended, std::optional<intptr_t>(kIdOk));  // closed by the OK itself
   });
@@ -755,7 +755,7 @@ TEST_F(SearchDialogTest, OkWithAHitShowsItAndCloses) {
   std::u16string typed;
   for (char c : *word) typed += DisplayCharacter(static_cast<uint8_t>(c), CurrentLetterBase());
   const HeadlessDialogRun run = Run([&](WindowHandle dialog) {
-    SetWindowText(GetDialogItem(dialog, kEdit), typed);
+    SetWindowText(GetDialogItem(dialog, kControlPattern), typed);
     SendNotice(dialog, kNoticeCommand, kIdOk, 0);
   });
   EXPECT_EQ(run.result, kIdOk);
@@ -788,7 +788,7 @@ TEST_F(SearchDialogTest, NotFoundKeepsTheDialogOpenWithItsTextSelected) {
 TEST_F(SearchDialogTest, KeyboardTypingGoesInAsTheLetterKeysDo) {
   StartOn(1);
   Run([&](WindowHandle dialog) {
-    const WindowHandle edit = GetDialogItem(dialog, kEdit);
+    const WindowHandle edit = GetDialogItem(dialog, kControlPattern);
     for (char16_t c : {Letter('a'), Letter('b'), u'*', Letter('c')}) HeadlessTypeChar(edit, c);
     EXPECT_EQ(EditText(dialog), std::u16string({Letter('c'), u'*', Letter('b'), Letter('a')}));
     HeadlessTypeChar(edit, 8);  // Backspace takes back the last one typed

@@ -33,6 +33,7 @@
 
 #include "bookmarks/bookmarks.h"
 #include "platform/registry_format.h"
+#include "resources/ids.h"
 #include "tests/reader_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -66,12 +67,6 @@ constexpr auto kRunTimeout = std::chrono::seconds(20);
 
 constexpr std::string_view kSection = "HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil";
 constexpr std::string_view kTemporaryPrefix = "registry.reg.tmp-";
-
-// The font dialog's controls.
-constexpr uint16_t kFaceList = 1001;
-constexpr uint16_t kCodePageButton = 1004;
-constexpr uint16_t kUnicodeButton = 1005;
-constexpr uint16_t kSizeList = 1006;
 
 // The file before the first run: a face chosen (no font dialog at start),
 // page 1 and the defaults, and a value of another program's that every write
@@ -369,12 +364,12 @@ class SettingsKill : public ReaderTest {
         if (at == items.end()) _exit(6);
         HeadlessSelect(GetDialogItem(dialog, id), static_cast<int32_t>(at - items.begin()));
       };
-      choose(kFaceList, face);
+      choose(kControlFaceList, face);
       const std::string digits = std::to_string(size);
-      choose(kSizeList, std::u16string(digits.begin(), digits.end()));
+      choose(kControlSizeList, std::u16string(digits.begin(), digits.end()));
       // The other letter base, chosen last: a Hebrew face chosen checks 5D0.
       HeadlessClick(
-          GetDialogItem(dialog, loaded.FontAsciiBase == kUnicodeLetterBase ? kCodePageButton : kUnicodeButton));
+          GetDialogItem(dialog, loaded.FontAsciiBase == kUnicodeLetterBase ? kControlCodePageBase : kControlUnicodeBase));
       SendNotice(dialog, kNoticeCommand, kIdOk, 0);
     };
     Command(kCommandFont);
@@ -384,7 +379,7 @@ class SettingsKill : public ReaderTest {
     static constexpr int32_t kShares[] = {12, 13, 14, 23, 34};
     int32_t share = kShares[n % 5];
     if (share == Reader.BottomSection) share = kShares[(n + 1) % 5];
-    Command(static_cast<uint16_t>(kShareItemBase + share));
+    Command(static_cast<uint16_t>(kCommandShareBase + share));
 
     // Reverse on or off, and the page bookmarked or its bookmark taken away.
     Command(kCommandReverse);

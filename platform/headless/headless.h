@@ -252,7 +252,7 @@ struct HeadlessBar {
   uint16_t id = 0;                         // a command bar's id
   uint16_t menuBarId = 0;                  // a menu bar's resource
   std::vector<uint16_t> menus;             // the menus it holds: a menu bar's own, or those inserted
-  std::vector<std::u16string> tooltips;    // in the order added
+  std::vector<std::u16string> tooltips;    // as the bar shows them: AddBarTooltips', then the buttons'
   uint16_t bitmapId = 0;                   // AddBarBitmap's resource
   int32_t images = 0;                      // AddBarBitmap's number of images in the strip
   int32_t imageWidth = 0;                  // AddBarBitmap's width of one image

@@ -922,7 +922,12 @@ void AddBarBitmap(BarHandle bar, uint16_t bitmapId, int32_t images, int32_t imag
 }
 
 void AddBarButtons(BarHandle bar, std::span<const ToolButton> buttons) {
-  if (PlatformBar* b = LiveBar(bar)) b->record.buttons.insert(b->record.buttons.end(), buttons.begin(), buttons.end());
+  PlatformBar* b = LiveBar(bar);
+  if (!b) return;
+  for (const ToolButton& button : buttons) {
+    b->record.buttons.push_back(button);
+    b->record.tooltips.emplace_back(button.tooltip);
+  }
 }
 
 void AddBarCloseButton(BarHandle bar) {

@@ -48,11 +48,10 @@ struct PlatformBar {
   std::vector<std::unique_ptr<PlatformMenu>> menuRecords;
   std::map<uint16_t, std::vector<QAction*>> items;  // the actions of each item id
   std::set<uint16_t> checked;                       // the checked item ids of all its menus
-  std::vector<std::u16string> tooltips;
+  std::vector<std::u16string> tooltips;  // the menu's; the strip shows none for it
   QImage images;  // the button strip
   int32_t imageWidth = 0;
   int32_t imageHeight = 0;
-  size_t buttonsAdded = 0;
   bool destroyed = false;
 };
 
@@ -252,12 +251,9 @@ void AddBarButtons(BarHandle bar, std::span<const ToolButton> buttons) {
     if (!b->images.isNull() && (button.image + 1) * b->imageWidth <= b->images.width()) {
       icon = QIcon(QPixmap::fromImage(b->images.copy(button.image * b->imageWidth, 0, b->imageWidth, b->imageHeight)));
     }
-    // The tooltips start with the menu's, then one per button as added.
-    const size_t tip = ++b->buttonsAdded;
-    const QString tooltip = tip < b->tooltips.size() ? ToQString(b->tooltips[tip]) : QString();
     QToolButton* tool = AddButton(b);
     tool->setIcon(icon);
-    tool->setToolTip(tooltip);
+    tool->setToolTip(ToQString(button.tooltip));
     const uint16_t command = button.command;
     QObject::connect(tool, &QToolButton::clicked, tool, [b, command] { SendCommand(b, command); });
   }

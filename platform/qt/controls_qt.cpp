@@ -418,7 +418,7 @@ EditWidget* EditOf(WindowHandle window) {
   return w ? dynamic_cast<EditWidget*>(w->widget.data()) : nullptr;
 }
 
-// The bitmap id a static picture's text names ("#119"); 0 for none.
+// The bitmap id a static picture's text names ("#" and the id in decimal); 0 for none.
 uint16_t BitmapIdOf(std::u16string_view text) {
   if (text.size() < 2 || text[0] != u'#') return 0;
   uint32_t id = 0;

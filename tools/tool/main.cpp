@@ -1,23 +1,13 @@
 // quenzil-tool: the reader's command-line companion. It reads the volume
-// compiled into it, the same way the reader does.
-//
-//   quenzil-tool list          N<TAB>title for every article
-//   quenzil-tool unpack N      the unpacked bytes of article N (31767: the index)
-//   quenzil-tool resource N    the container of article N, as stored
-//   quenzil-tool dump N        one line per record, texts in reading order
-//   quenzil-tool render N -o FILE.png [options]
-//                              article N laid out and drawn in one pane
-//   quenzil-tool grep PATTERN [--stored]
-//                              every hit of a search pattern in the volume
-//   quenzil-tool cat N [--base 97|224|1488] [--reverse]
-//                              the text Copy puts on the clipboard, as UTF-8
-//   quenzil-tool rtf N [--reverse] [--append-to FILE]
-//                              the rich-text document Copy (or Append) makes
+// compiled into it, the same way the reader does. Its verbs are the rows of
+// one table, kVerbs: name, arguments, help and the function that runs it;
+// the usage text and the dispatch are both made from it, so a verb is added
+// in one row.
 //
 // Exit status: 0 done, 1 the article cannot be had (grep: nothing found), 2 bad use.
 //
-// Sections: usage texts; helpers; list, unpack, resource and dump; grep; the
-// verbs with a number; options; cat and rtf; render; the entry point.
+// Sections: help texts; helpers; list, unpack, resource and dump; grep;
+// options; cat and rtf; render; the verbs; the entry point.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -44,13 +34,21 @@
 
 namespace {
 
-// --- Usage texts -------------------------------------------------------------------------
+// --- Help texts --------------------------------------------------------------------------
+// What `quenzil-tool VERB --help` prints; the usage text is made from kVerbs.
 
-constexpr std::string_view kUsage =
-    "usage: quenzil-tool list | unpack N | resource N | dump N | render N -o FILE.png [options]\n"
-    "                    | grep PATTERN [--stored] | cat N [--base B] [--reverse]\n"
-    "                    | rtf N [--reverse] [--append-to FILE]\n"
-    "       (N: 1 to 414, or 31767 for the index; each command takes --help)";
+constexpr std::string_view kListHelp =
+    "usage: quenzil-tool list\nPrints N<TAB>title for every article, 1 to 414, in reading order.\n";
+
+constexpr std::string_view kUnpackHelp =
+    "usage: quenzil-tool unpack N\nWrites the unpacked bytes of article N (31767: the index) to standard output.\n";
+
+constexpr std::string_view kResourceHelp =
+    "usage: quenzil-tool resource N\nWrites the container of article N (31767: the index) as stored.\n";
+
+constexpr std::string_view kDumpHelp =
+    "usage: quenzil-tool dump N\nPrints one line per record: offset, flags and param in hex and the text in\n"
+    "reading order (for the index, 31767: offset, id, flags, level and text).\n";
 
 constexpr std::string_view kRenderHelp =
     "usage: quenzil-tool render N -o FILE.png [--width W] [--height H] [--face NAME] [--size S]\n"
@@ -96,12 +94,8 @@ constexpr std::string_view kRtfHelp =
 
 // --- Helpers -----------------------------------------------------------------------------
 
-struct Verb {
-  std::string_view name;
-  bool takesNumber;
-  std::string_view help;
-  int (*run)(int32_t number);
-};
+// The usage text: every verb with its arguments, then what N is.
+std::string Usage();
 
 int BadUse(std::string_view message) {
   std::cerr << "quenzil-tool: " << message << '\n';
@@ -140,7 +134,7 @@ std::string ReadingOrder(const uint8_t* text, size_t length, bool storedReversed
 
 // --- List, unpack, resource and dump -----------------------------------------------------
 
-int RunList(int32_t) {
+int RunList() {
   int status = 0;
   for (int32_t n = 1; n <= kArticleCount; ++n) {
     ArticleBuffer article;
@@ -285,23 +279,6 @@ int RunGrep(int argc, char** argv) {
   }
   return found && !missing ? 0 : 1;
 }
-
-// --- The verbs with a number -------------------------------------------------------------
-
-constexpr Verb kVerbs[] = {
-    {"list", false, "usage: quenzil-tool list\nPrints N<TAB>title for every article, 1 to 414, in reading order.\n",
-     RunList},
-    {"unpack", true,
-     "usage: quenzil-tool unpack N\nWrites the unpacked bytes of article N (31767: the index) to standard output.\n",
-     RunUnpack},
-    {"resource", true,
-     "usage: quenzil-tool resource N\nWrites the container of article N (31767: the index) as stored.\n",
-     RunResource},
-    {"dump", true,
-     "usage: quenzil-tool dump N\nPrints one line per record: offset, flags and param in hex and the text in\n"
-     "reading order (for the index, 31767: offset, id, flags, level and text).\n",
-     RunDump},
-};
 
 // --- Options -----------------------------------------------------------------------------
 
@@ -527,6 +504,71 @@ int RunRender(int argc, char** argv) {
   return result;
 }
 
+// --- The verbs ---------------------------------------------------------------------------
+
+// Runs a verb that takes nothing more, or bad use.
+template <int (*Run)()>
+int WithoutArguments(int argc, char**) {
+  if (argc != 2) return BadUse(Usage());
+  return Run();
+}
+
+// Runs a verb that takes an article number alone, or bad use.
+template <int (*Run)(int32_t)>
+int WithArticleNumber(int argc, char** argv) {
+  if (argc != 3) return BadUse(Usage());
+  int32_t number = 0;
+  const std::string_view arg = argv[2];
+  const auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), number);
+  if (ec != std::errc() || end != arg.data() + arg.size()) return BadUse("not an article number: " + std::string(arg));
+  return Run(number);
+}
+
+// One verb: its name, its arguments as the usage text shows them, what
+// `--help` after it prints, and what runs it (argv[1] is the verb).
+struct Verb {
+  std::string_view name;
+  std::string_view arguments;
+  std::string_view help;
+  int (*run)(int argc, char** argv);
+};
+
+constexpr Verb kVerbs[] = {
+    {"list", "", kListHelp, WithoutArguments<RunList>},
+    {"unpack", "N", kUnpackHelp, WithArticleNumber<RunUnpack>},
+    {"resource", "N", kResourceHelp, WithArticleNumber<RunResource>},
+    {"dump", "N", kDumpHelp, WithArticleNumber<RunDump>},
+    {"render", "N -o FILE.png [options]", kRenderHelp, RunRender},
+    {"grep", "PATTERN [--stored]", kGrepHelp, RunGrep},
+    {"cat", "N [--base B] [--reverse]", kCatHelp, RunCat},
+    {"rtf", "N [--reverse] [--append-to FILE]", kRtfHelp, RunRtf},
+};
+
+// The usage text's lines are at most this wide; a verb that would go past it
+// starts the next line.
+constexpr size_t kUsageWidth = 100;
+
+std::string Usage() {
+  constexpr std::string_view kLead = "usage: quenzil-tool ";
+  std::string text(kLead);
+  size_t lineStart = 0;
+  for (const Verb& verb : kVerbs) {
+    std::string form(verb.name);
+    if (!verb.arguments.empty()) form += ' ' + std::string(verb.arguments);
+    if (&verb == kVerbs) {
+      text += form;
+    } else if (text.size() - lineStart + 3 + form.size() > kUsageWidth) {
+      text += '\n';
+      lineStart = text.size();
+      text += std::string(kLead.size(), ' ') + "| " + form;
+    } else {
+      text += " | " + form;
+    }
+  }
+  text += "\n       (N: 1 to 414, or 31767 for the index; each command takes --help)";
+  return text;
+}
+
 }  // namespace
 
 // --- The entry point ---------------------------------------------------------------------
@@ -537,32 +579,11 @@ int main(int argc, char** argv) {
   uint32_t flags = 0;
   BindLetterSettings(&letterBase, &flags);
 
-  if (argc < 2) return BadUse(kUsage);
+  if (argc < 2) return BadUse(Usage());
   const std::string_view name = argv[1];
   if (name == "--help" || name == "-h") {
-    std::cout << kUsage << '\n';
+    std::cout << Usage() << '\n';
     return 0;
-  }
-  if (name == "render") {
-    if (argc == 3 && std::string_view(argv[2]) == "--help") {
-      std::cout << kRenderHelp;
-      return 0;
-    }
-    return RunRender(argc, argv);
-  }
-  if (name == "cat" || name == "rtf") {
-    if (argc == 3 && std::string_view(argv[2]) == "--help") {
-      std::cout << (name == "cat" ? kCatHelp : kRtfHelp);
-      return 0;
-    }
-    return name == "cat" ? RunCat(argc, argv) : RunRtf(argc, argv);
-  }
-  if (name == "grep") {
-    if (argc == 3 && std::string_view(argv[2]) == "--help") {
-      std::cout << kGrepHelp;
-      return 0;
-    }
-    return RunGrep(argc, argv);
   }
   for (const Verb& verb : kVerbs) {
     if (verb.name != name) continue;
@@ -570,14 +591,7 @@ int main(int argc, char** argv) {
       std::cout << verb.help;
       return 0;
     }
-    if (argc != (verb.takesNumber ? 3 : 2)) return BadUse(kUsage);
-    int32_t number = 0;
-    if (verb.takesNumber) {
-      const std::string_view arg = argv[2];
-      const auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), number);
-      if (ec != std::errc() || end != arg.data() + arg.size()) return BadUse("not an article number: " + std::string(arg));
-    }
-    return verb.run(number);
+    return verb.run(argc, argv);
   }
-  return BadUse("unknown command '" + std::string(name) + "'; " + std::string(kUsage));
+  return BadUse("unknown command '" + std::string(name) + "'; " + Usage());
 }

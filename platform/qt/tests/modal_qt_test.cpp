@@ -171,7 +171,7 @@ class QtQuit : public ::testing::TestWithParam<QuitCase> {};
 int OpenModal(bool box) {
   dialogNotices.clear();
   if (box) return MessageBox(nullptr, u"Remove Bookmark?", u"Bookmark", kMbYesNoCancel);
-  return static_cast<int>(DialogBox(118, nullptr, Recording, 0));
+  return static_cast<int>(DialogBox(kTemplateChooser, nullptr, Recording, 0));
 }
 
 TEST_P(QtQuit, EndsTheModalLoopAndThenTheMainLoop) {
@@ -206,7 +206,7 @@ TEST_P(QtQuit, EndsTheModalLoopAndThenTheMainLoop) {
   // The next run of the loops is whole again: a dialog runs to its own end.
   PostQuit(0);
   EXPECT_EQ(RunMessageLoop(), 0);
-  EXPECT_EQ(DialogBox(118, nullptr, Recording, 0), 5);
+  EXPECT_EQ(DialogBox(kTemplateChooser, nullptr, Recording, 0), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, QtQuit,
@@ -415,7 +415,7 @@ intptr_t Plain(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t 
 void OpenAndClose(int times) {
   RegisterWindowClass({u"QtModalTest", Plain, 0, kWhiteBrush, true});
   for (int i = 0; i < times; ++i) {
-    for (const uint16_t id : {uint16_t{103}, uint16_t{105}, uint16_t{115}, uint16_t{118}}) EXPECT_EQ(DialogBox(id, nullptr, EndsWhenShown, 0), kIdOk) << id;
+    for (const uint16_t id : {kTemplateAbout, kTemplateFont, kTemplateSearch, kTemplateChooser}) EXPECT_EQ(DialogBox(id, nullptr, EndsWhenShown, 0), kIdOk) << id;
     WindowHandle window = CreateWindow(u"QtModalTest", u"A window", kStyleVisible, {0, 0, 400, 600}, nullptr, 0);
     ASSERT_NE(window, nullptr);
     DestroyWindow(window);

@@ -28,6 +28,7 @@
 
 #include "platform/qt/window_qt.h"
 #include "platform/window.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -132,8 +133,8 @@ void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 class QtWindowKeys : public QtWindow, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(QtWindowKeys, ReachTheWindowAsCommandsOrKeys) {
-  BarHandle bar = CreateCommandBar(window_, 1);
-  ASSERT_TRUE(InsertBarMenu(bar, 102));
+  BarHandle bar = CreateCommandBar(window_, kCommandBarMain);
+  ASSERT_TRUE(InsertBarMenu(bar, kMenuMain));
   notices.clear();
   const KeyCase& c = GetParam();
   // A keyboard of the test's own: Qt's default one would outlive the
@@ -153,16 +154,16 @@ constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
 INSTANTIATE_TEST_SUITE_P(
     Layouts, QtWindowKeys,
     ::testing::Values(
-        KeyCase{"us ctrl+q", Qt::Key_Q, kCtrl, 24, u"\x11", kNoticeCommand, 40005},
+        KeyCase{"us ctrl+q", Qt::Key_Q, kCtrl, 24, u"\x11", kNoticeCommand, kCommandExit},
         // Under the Hebrew layout the Q key types "/", the E key qoph and the D key gimel.
-        KeyCase{"hebrew ctrl+q", Qt::Key_Slash, kCtrl, 24, u"/", kNoticeCommand, 40005},
-        KeyCase{"hebrew ctrl+e", 0x5E7, kCtrl, 26, u"\u05E7", kNoticeCommand, 40009},
-        KeyCase{"hebrew ctrl+d", 0x5D2, kCtrl, 40, u"\u05D2", kNoticeCommand, 119},
-        KeyCase{"hebrew ctrl+c", 0x5D1, kCtrl, 54, u"\u05D1", kNoticeCommand, 40007},
+        KeyCase{"hebrew ctrl+q", Qt::Key_Slash, kCtrl, 24, u"/", kNoticeCommand, kCommandExit},
+        KeyCase{"hebrew ctrl+e", 0x5E7, kCtrl, 26, u"\u05E7", kNoticeCommand, kCommandAppend},
+        KeyCase{"hebrew ctrl+d", 0x5D2, kCtrl, 40, u"\u05D2", kNoticeCommand, kCommandIndex},
+        KeyCase{"hebrew ctrl+c", 0x5D1, kCtrl, 54, u"\u05D1", kNoticeCommand, kCommandCopy},
         // A Latin layout keeps its letters: the A of a French layout sits on the Q key.
         KeyCase{"french ctrl+a", Qt::Key_A, kCtrl, 24, u"\x01", kNoticeKeyDown, 0x41},
-        KeyCase{"alt+f3", Qt::Key_F3, Qt::AltModifier, 69, u"", kNoticeCommand, 116},
-        KeyCase{"f3", Qt::Key_F3, kNone, 69, u"", kNoticeCommand, 117},
+        KeyCase{"alt+f3", Qt::Key_F3, Qt::AltModifier, 69, u"", kNoticeCommand, kCommandSearch},
+        KeyCase{"f3", Qt::Key_F3, kNone, 69, u"", kNoticeCommand, kCommandSearchAgain},
         KeyCase{"ctrl+shift+q is no shortcut", Qt::Key_Q, kCtrl | Qt::ShiftModifier, 24, u"", kNoticeKeyDown, 0x51},
         KeyCase{"f1", Qt::Key_F1, kNone, 67, u"", kNoticeHelp, 0},
         KeyCase{"right", Qt::Key_Right, kNone, 114, u"", kNoticeKeyDown, kKeyRight},
@@ -179,11 +180,11 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Menus, scroll bars, notices and handles ---------------------------------------------
 
 TEST_F(QtWindow, MenuShowsTheShortcutTextsAndTheProgramKeepsTheChecks) {
-  BarHandle bar = CreateCommandBar(window_, 1);
-  ASSERT_TRUE(InsertBarMenu(bar, 102));
-  MenuHandle menu = BarMenu(bar, 40001);
+  BarHandle bar = CreateCommandBar(window_, kCommandBarMain);
+  ASSERT_TRUE(InsertBarMenu(bar, kMenuMain));
+  MenuHandle menu = BarMenu(bar, kMenuBarGo);
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(BarMenu(bar, 40003), menu);  // the command bar's one menu
+  EXPECT_EQ(BarMenu(bar, kMenuBarTamrel), menu);  // the command bar's one menu
 
   QList<QToolButton*> popups;
   for (QToolButton* button : LiveWindow(window_)->widget->findChildren<QToolButton*>()) {
@@ -204,21 +205,44 @@ TEST_F(QtWindow, MenuShowsTheShortcutTextsAndTheProgramKeepsTheChecks) {
                            "&Append to ClipBoard\tCtrl+E|-|E&xit\tCtrl+Q"));
   ASSERT_NE(reverse, nullptr);
 
-  CheckMenuItem(menu, 122, false);
+  CheckMenuItem(menu, kCommandReverse, false);
   notices.clear();
   reverse->trigger();  // Qt would check it; the program did not
   ASSERT_EQ(Of(kNoticeCommand).size(), 1u);
-  EXPECT_EQ(Of(kNoticeCommand)[0].wParam, 122u);
+  EXPECT_EQ(Of(kNoticeCommand)[0].wParam, kCommandReverse);
   EXPECT_FALSE(reverse->isChecked());
-  EXPECT_FALSE(IsMenuItemChecked(menu, 122));
-  CheckMenuItem(menu, 122, true);
+  EXPECT_FALSE(IsMenuItemChecked(menu, kCommandReverse));
+  CheckMenuItem(menu, kCommandReverse, true);
   EXPECT_TRUE(reverse->isChecked());
 
-  CheckMenuRadioItem(menu, 401, 434, 412);
-  CheckMenuRadioItem(menu, 401, 434, 401);
-  EXPECT_TRUE(IsMenuItemChecked(menu, 401));
-  EXPECT_FALSE(IsMenuItemChecked(menu, 412));
-  EXPECT_FALSE(IsMenuItemChecked(menu, 122 + 1000));  // an id the menu lacks
+  CheckMenuRadioItem(menu, kCommandShareNone, kCommandShareThreeQuarters, kCommandShareHalf);
+  CheckMenuRadioItem(menu, kCommandShareNone, kCommandShareThreeQuarters, kCommandShareNone);
+  EXPECT_TRUE(IsMenuItemChecked(menu, kCommandShareNone));
+  EXPECT_FALSE(IsMenuItemChecked(menu, kCommandShareHalf));
+  EXPECT_FALSE(IsMenuItemChecked(menu, kCommandReverse + 1000));  // an id the menu lacks
+}
+
+TEST_F(QtWindow, ToolButtonsShowTheirOwnTooltipsAndSendTheirOwnCommands) {
+  BarHandle bar = CreateCommandBar(window_, kCommandBarMain);
+  ASSERT_TRUE(InsertBarMenu(bar, kMenuMain));
+  const std::u16string_view menuTooltips[] = {u"The menu"};
+  const ToolButton buttons[] = {{2, kCommandNextArticle, u"Next Article"}, {4, kCommandSearch, u"Search"}};
+  AddBarTooltips(bar, menuTooltips);
+  AddBarBitmap(bar, kBitmapToolButtons, 6, 16, 16);
+  AddBarButtons(bar, buttons);
+
+  QList<QToolButton*> tools;
+  for (QToolButton* button : LiveWindow(window_)->widget->findChildren<QToolButton*>()) {
+    if (!button->menu()) tools.append(button);
+  }
+  ASSERT_EQ(tools.size(), 2);
+  EXPECT_EQ(tools[0]->toolTip().toStdString(), "Next Article");
+  EXPECT_EQ(tools[1]->toolTip().toStdString(), "Search");
+  EXPECT_FALSE(tools[0]->icon().isNull());
+  notices.clear();
+  tools[1]->click();
+  ASSERT_EQ(Of(kNoticeCommand).size(), 1u);
+  EXPECT_EQ(Of(kNoticeCommand)[0].wParam, kCommandSearch);
 }
 
 TEST_F(QtWindow, ScrollBarTellsItsParentAndShowsWhatItWasGiven) {
@@ -308,7 +332,7 @@ intptr_t DialogRecording(WindowHandle dialog, uint32_t notice, uintptr_t wParam,
 
 TEST(QtDialog, RunsModallyUntilEndDialogWithItsNoticesInOrder) {
   dialogNotices.clear();
-  EXPECT_EQ(DialogBox(118, nullptr, DialogRecording, 42), 7);
+  EXPECT_EQ(DialogBox(kTemplateChooser, nullptr, DialogRecording, 42), 7);
   EXPECT_EQ(LiveWindow(runningDialog), nullptr);
   ASSERT_GE(dialogNotices.size(), 3u);
   EXPECT_EQ(dialogNotices.front().notice, kNoticeInitDialog);
@@ -344,12 +368,12 @@ intptr_t ControlsProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wPara
   };
   switch (notice) {
     case kNoticeInitDialog:
-      check(GetDialogItem(dialog, 1013) != nullptr, u"the edit exists at initialisation");
+      check(GetDialogItem(dialog, kControlPattern) != nullptr, u"the edit exists at initialisation");
       PostNotice(dialog, 0x0400, 0, 0);
       return 1;
     case kNoticeChar: return wParam == u'q' ? 1 : 0;  // the dialog takes q itself
     case 0x0400: {
-      const WindowHandle edit = GetDialogItem(dialog, 1013);
+      const WindowHandle edit = GetDialogItem(dialog, kControlPattern);
       PlatformWindow* editWindow = LiveWindow(edit);
       QWidget* client = LiveWindow(dialog)->widget;
       check(editWindow && client->window()->focusWidget() == editWindow->widget, u"the edit has the focus");
@@ -408,7 +432,7 @@ intptr_t ControlsProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wPara
 TEST(QtDialog, ControlsOfTheSearchTemplate) {
   controlNotices.clear();
   controlChecks.clear();
-  EXPECT_EQ(DialogBox(115, nullptr, ControlsProcedure, 0), kIdOk);  // Enter in the edit
+  EXPECT_EQ(DialogBox(kTemplateSearch, nullptr, ControlsProcedure, 0), kIdOk);  // Enter in the edit
   for (const std::u16string& failed : controlChecks) ADD_FAILURE() << QString::fromStdU16String(failed).toStdString();
   int offered = 0;
   for (const Notice& n : controlNotices) offered += n.notice == kNoticeChar ? 1 : 0;
@@ -437,7 +461,7 @@ intptr_t ListsProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, 
       }
       return 1;
     case 0x0400: {
-      const WindowHandle faces = GetDialogItem(dialog, 1001);
+      const WindowHandle faces = GetDialogItem(dialog, kControlFaceList);
       for (std::u16string_view face : {u"zeta", u"Beta", u"alpha"}) ListBoxAddString(faces, face);
       check(ListBoxGetText(faces, 0) == u"alpha" && ListBoxGetText(faces, 2) == u"zeta", u"the face list sorts");
       check(ListBoxSelectPrefix(faces, u"BE") == 1 && ListBoxGetSelection(faces) == 1, u"a prefix selects");
@@ -449,14 +473,14 @@ intptr_t ListsProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, 
                 listNotices[0].lParam == reinterpret_cast<intptr_t>(faces),
             u"a selection by the user is reported");
       // Radio buttons: the program checks one; a click checks the other and clears the first.
-      const WindowHandle codePage = GetDialogItem(dialog, 1004);
-      const WindowHandle unicode = GetDialogItem(dialog, 1005);
+      const WindowHandle codePage = GetDialogItem(dialog, kControlCodePageBase);
+      const WindowHandle unicode = GetDialogItem(dialog, kControlUnicodeBase);
       CheckButton(unicode, true);
       check(IsButtonChecked(unicode) && !IsButtonChecked(codePage), u"CheckButton");
       qobject_cast<QAbstractButton*>(LiveWindow(codePage)->widget.data())->click();
       check(IsButtonChecked(codePage) && !IsButtonChecked(unicode), u"a click moves the check");
       check(listNotices.size() == 2 && listNotices[1].wParam == 1004u, u"the click is reported");
-      check(GetDialogItem(dialog, 1003) == nullptr, u"no control 1003");
+      check(GetDialogItem(dialog, kControlLatinBase) == nullptr, u"no Latin letter base button");
       EndDialog(dialog, kIdOk);
       return 0;
     }
@@ -467,7 +491,7 @@ intptr_t ListsProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, 
 intptr_t LinkProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
   switch (notice) {
     case kNoticeInitDialog: {
-      const WindowHandle link = GetDialogItem(dialog, 1025);
+      const WindowHandle link = GetDialogItem(dialog, kControlLink);
       SetWindowSize(link, 90, 20);
       PostNotice(dialog, 0x0400, 0, 0);
       return 1;
@@ -476,7 +500,7 @@ intptr_t LinkProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, i
       const auto* item = reinterpret_cast<const DrawItem*>(lParam);
       ++drawItems;
       FillRect(item->surface, item->rect, GetStockBrush(kBlackBrush));
-      if (item->controlId != 1025 || item->rect.right != 90 || item->rect.bottom != 20) {
+      if (item->controlId != kControlLink || item->rect.right != 90 || item->rect.bottom != 20) {
         controlChecks.emplace_back(u"the draw request names the button and its size");
       }
       return 1;
@@ -485,12 +509,12 @@ intptr_t LinkProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, i
       listNotices.push_back({notice, wParam, lParam});
       return 1;
     case 0x0400: {
-      QWidget* button = LiveWindow(GetDialogItem(dialog, 1025))->widget;
+      QWidget* button = LiveWindow(GetDialogItem(dialog, kControlLink))->widget;
       const QImage shown = button->grab().toImage();
       if (shown.size() != QSize(90, 20) || shown.pixel(45, 10) != qRgb(0, 0, 0)) {
         controlChecks.emplace_back(u"the button shows what the dialog drew");
       }
-      if (GetWindowText(GetDialogItem(dialog, 1025)) != u"https://www.brantholm.example/") {
+      if (GetWindowText(GetDialogItem(dialog, kControlLink)) != u"https://www.brantholm.example/") {
         controlChecks.emplace_back(u"the button's text");
       }
       EndDialog(dialog, kIdOk);
@@ -503,9 +527,9 @@ intptr_t LinkProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, i
 TEST(QtDialog, ListsAndButtonsOfTheFontAndAboutTemplates) {
   controlChecks.clear();
   listNotices.clear();
-  EXPECT_EQ(DialogBox(105, nullptr, ListsProcedure, 0), kIdOk);
+  EXPECT_EQ(DialogBox(kTemplateFont, nullptr, ListsProcedure, 0), kIdOk);
   drawItems = 0;
-  EXPECT_EQ(DialogBox(103, nullptr, LinkProcedure, 0), kIdOk);
+  EXPECT_EQ(DialogBox(kTemplateAbout, nullptr, LinkProcedure, 0), kIdOk);
   EXPECT_GT(drawItems, 0);
   for (const std::u16string& failed : controlChecks) ADD_FAILURE() << QString::fromStdU16String(failed).toStdString();
 }
