@@ -2,8 +2,8 @@
 // The two panes of the main window: the page on top and, below a red
 // separator on a pale area, its commentary at a chosen share of the height,
 // each with a scroll bar at the window's right edge; painting, the scroll
-// bars' refresh and tap paging. RepaintPanes and LoadCommentary, which
-// search calls too, are declared in reader/calls.h.
+// bars' refresh and tap paging. RepaintPanes, its paint flags and
+// LoadCommentary, which search calls too, are in reader/calls.h.
 
 #include <cstdint>
 
@@ -13,29 +13,6 @@
 
 // Passed to ArrangePanes instead of a size: lay out for the last client size.
 constexpr uint32_t UseLastSize = 0xBAADF00D;
-
-// Paint flags of PaintPanes and RepaintPanes.
-enum : uint32_t {
-  kPaintTopPane = 0x1,
-  kPaintCommentary = 0x2,    // background, separator and the bottom pane
-  kPaintClearTop = 0x100,    // clear the top pane's background first
-};
-
-// The sets of paint flags the reader paints with. The bits above the three
-// flags ask for nothing more; the sets keep them as they have always been.
-enum : uint32_t {
-  // Both panes, the top pane's background cleared first: a page shown anew,
-  // Reverse toggled, the window's own paint, a search hit brought to the top.
-  kPaintEverything = 0x1FF,
-  // Both panes, the top pane cleared first, after the commentary's share changed.
-  kPaintAfterShare = 0x3FF,
-  // Both panes drawn over what they show, uncleared: a search hit highlighted.
-  kPaintHighlight = 0xFF,
-  // The top pane, cleared first: it scrolled.
-  kPaintTopScrolled = kPaintClearTop | kPaintTopPane,
-  // The commentary area (the clear flag is the top pane's): it scrolled.
-  kPaintBottomScrolled = kPaintClearTop | kPaintCommentary,
-};
 
 // The colours of the commentary area.
 constexpr Colour kCommentaryBackground = 0xFFFFEE;
