@@ -689,7 +689,14 @@ bool PostNotice(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t
 
 intptr_t DefaultProcedure(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t) {
   if (notice != kNoticeClose) return DefaultPaintAnswer(window, notice, wParam);
-  DestroyWindow(window);
+  // A dialog is ended by its procedure, never destroyed under DialogBox (its
+  // loop would run on with nothing to end it): the close request reaches it
+  // as Cancel.
+  if (PlatformWindow* w = LiveWindow(window); w && w->frame) {
+    SendNotice(w, kNoticeCommand, kIdCancel, 0);
+  } else {
+    DestroyWindow(window);
+  }
   return 0;
 }
 
