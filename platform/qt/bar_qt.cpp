@@ -200,9 +200,7 @@ bool InsertBarMenu(BarHandle bar, uint16_t menuId) {
 }
 
 void AddBarTooltips(BarHandle bar, std::span<const std::u16string_view> tooltips) {
-  if (PlatformBar* b = LiveBar(bar)) {
-    for (std::u16string_view tooltip : tooltips) b->tooltips.emplace_back(tooltip);
-  }
+  if (PlatformBar* b = LiveBar(bar)) b->tooltips.insert(b->tooltips.end(), tooltips.begin(), tooltips.end());
 }
 
 void AddBarBitmap(BarHandle bar, uint16_t bitmapId, int32_t images, int32_t imageWidth, int32_t imageHeight) {

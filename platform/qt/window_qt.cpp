@@ -2,8 +2,13 @@
 // surface, notices from Qt's events, painting, the message loop, keys and
 // their shortcuts, and scroll bars.
 //
-// Sections: records; the top-level widget; keys; windows; painting and
-// surfaces; the message loop; scroll bars.
+// Sections: records, marks and sizes; keys; the top-level widget; modal
+// loops; records and key presses; windows; painting and surfaces; the
+// message loop; scroll bars.
+//
+// The window manager's rules that do not depend on Qt (classes, records and
+// stale handles, the order of a window's going, marks, menus and their check
+// marks) are platform/window_records.h, shared with the test backend.
 //
 // A top-level window is a widget whose client area is an image (its kept
 // surface): the engine draws into the image, and the widget copies the image
@@ -47,7 +52,7 @@
 
 namespace {
 
-// --- Records ------------------------------------------------------------------------
+// --- Records, marks and sizes -------------------------------------------------------
 
 struct WindowServices {
   // Every window of the run, destroyed ones too, so that a stale handle is
@@ -337,7 +342,7 @@ PlatformWindow* NewRecord(std::u16string_view className, std::u16string_view tit
 
 }  // namespace
 
-// --- Records ----------------------------------------------------------------------------
+// --- Records and key presses -------------------------------------------------------------
 
 intptr_t ControlProcedure(WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
 
