@@ -87,7 +87,11 @@ const ConformanceDriver kQtDriver = {
 
 class QtConformance : public testing::TestWithParam<ConformanceCase> {
  protected:
-  void TearDown() override { Settle(); }
+  void TearDown() override {
+    Settle();
+    // The widgets of the windows gone go now, not after the application.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 };
 
 TEST_P(QtConformance, DeliversTheNoticesInOrder) { RunConformanceCase(GetParam(), kQtDriver); }
