@@ -56,6 +56,7 @@ enum class Do {
   kInvalidateAll,   // InvalidateRect of all of it; a: erase
   kUpdate,          // UpdateWindow
   kPost,            // PostNotice(kPrivate, a)
+  kSend,            // SendNotice(kPrivate, a)
   kPump,            // the driver delivers what was posted
   kSettle,          // the driver lets the desktop's events come
   kRunLoop,         // PostQuit(a), then RunMessageLoop must return a
@@ -161,6 +162,7 @@ const std::vector<Row>& Table() {
         {Do::kScrollBar, 0, 0},
         {Do::kDestroy},
         {Do::kDestroy},
+        {Do::kSend, 5},
         {Do::kIsPostable, 0},
         {Do::kIsBarPostable, 0},
         {Do::kIsVisible, 0}},
@@ -216,17 +218,18 @@ const std::vector<Row>& Table() {
        {Size(kWindow, 320, 400), Paint({300, 0, 320, 400}), Erase()}},
 
       // The queue.
-      {"PostedNoticesInOrderAndNoneToAGoneWindow",
+      {"PostedNoticesInOrderAfterSentOnesAndNoneToAGoneWindow",
        {{Do::kCreate, 300, 400, kVisible, 0},
         {Do::kPost, 1},
         {Do::kPost, 2},
+        {Do::kSend, 9},
         {Do::kPump},
         {Do::kPost, 3},
         {Do::kDestroy},
         {Do::kPump},
         {Do::kIsPostable, 0}},
        {kPrivate},
-       {Note(kWindow, kPrivate, 1), Note(kWindow, kPrivate, 2)}},
+       {Note(kWindow, kPrivate, 9), Note(kWindow, kPrivate, 1), Note(kWindow, kPrivate, 2)}},
       {"PostedBeforeTheQuitComeFirst",
        {{Do::kCreate, 300, 400, kVisible, 0}, {Do::kPost, 1}, {Do::kPost, 2}, {Do::kRunLoop, 3}},
        {kPrivate},
@@ -459,6 +462,7 @@ void Play(const Call& call) {
     case Do::kInvalidateAll: InvalidateRect(state.window, nullptr, call.a != 0); break;
     case Do::kUpdate: UpdateWindow(state.window); break;
     case Do::kPost: PostNotice(state.window, kPrivate, static_cast<uintptr_t>(call.a), 0); break;
+    case Do::kSend: SendNotice(state.window, kPrivate, static_cast<uintptr_t>(call.a), 0); break;
     case Do::kPump: d.pump(); break;
     case Do::kSettle: d.settle(); break;
     case Do::kRunLoop:
