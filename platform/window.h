@@ -8,7 +8,8 @@
 // controls; menus and bars; scroll bars; message boxes.
 //
 // The interface is whole here; each backend defines the calls the program
-// makes so far, and a call neither backend defines yet is not made anywhere.
+// makes so far (the rules they keep alike once, in platform/window_records),
+// and a call neither backend defines yet is not made anywhere.
 // A handler gets the notices the handheld sends, with its numbers, so the
 // reader's handlers read exactly as they would there.
 
@@ -20,12 +21,12 @@
 
 #include "platform/surface.h"
 
+// --- Handles and notices ------------------------------------------------------------
+
 // A window of the platform (a top-level window, a dialog or a control); only
 // the backend knows what stands behind it.
 struct PlatformWindow;
 using WindowHandle = PlatformWindow*;
-
-// --- Notices ------------------------------------------------------------------------
 
 // The notices a handler receives, with what their two parameters carry.
 enum : uint32_t {

@@ -160,6 +160,7 @@
 #include "platform/resources.h"
 #include "platform/surface.h"
 #include "platform/window.h"
+#include "platform/window_records.h"
 
 // --- Fonts and drawn text ---------------------------------------------------------
 
@@ -193,20 +194,14 @@ struct RecordedMessageBox {
 
 // --- Window services ---------------------------------------------------------------
 
-// A window as the backend keeps it.
-struct HeadlessWindow {
-  std::u16string className;             // its class; "ScrollBar" for a scroll bar
-  std::u16string title;                 // as created; FindWindow and HeadlessCloseRequest match it
+// A window as the backend keeps it: what every window has (its class and
+// title, procedure, parent and children, mark and surface; see
+// platform/window_records.h), and the rest the backend keeps for tests.
+struct HeadlessWindow : WindowRecord {
   uint32_t style = 0;                   // as created
-  WindowHandle parent = nullptr;        // nothing for a top-level window
   Rect rect{};                          // top-level: screen position, client size; child: in the parent's client area
   bool visible = false;                 // its own flag; IsWindowVisible asks the parents too
-  bool destroyed = false;               // DestroyWindow has run; the record stays until ResetHeadless
   std::u16string text;                  // Get/SetWindowText; the title at first
-  NoticeProcedure procedure = nullptr;  // the class's; a scroll bar's answers 0
-  std::vector<WindowHandle> children;   // the live children, in the order created
-  Rect dirty{};                         // the part marked for painting; empty when nothing is
-  bool erase = false;                   // the mark asks for the background to be erased
   int32_t moves = 0;                    // MoveWindow calls
   bool dialog = false;                  // made by DialogBox
   WindowHandle owner = nullptr;         // a dialog's owner, as given to DialogBox

@@ -20,48 +20,31 @@
 #include "platform/surface_state.h"
 #include "platform/utf.h"
 #include "platform/window.h"
+#include "platform/window_records.h"
 
 // --- Records ------------------------------------------------------------------------
 
+// A window: its record (its surface kept for the window's life and until
+// ResetHeadless) and what the backend keeps beside it.
 struct PlatformWindow {
   HeadlessWindow record;
   HeadlessScrollBar scroll;
-  BrushHandle brush = nullptr;  // the class's background brush
-  bool redrawOnResize = false;
-  SurfaceHandle surface = nullptr;  // kept for the window's life and until ResetHeadless
-  bool destroying = false;          // kNoticeDestroy is on its way; a second DestroyWindow does nothing
-  bool control = false;             // made from a dialog template's control; GetDialogItem finds it
+  bool control = false;  // made from a dialog template's control; GetDialogItem finds it
 
   PlatformWindow() = default;
   PlatformWindow(const PlatformWindow&) = delete;
   PlatformWindow& operator=(const PlatformWindow&) = delete;
   ~PlatformWindow() {
-    if (surface) DestroyImageSurface(surface);
+    if (record.surface) DestroyImageSurface(record.surface);
   }
 };
 
-struct PlatformMenu {
-  PlatformBar* bar;
-  std::vector<const PopupResource*> popups;
-};
-
-struct PlatformBar {
+// A bar: its menus and check marks, and what the engine asked of it.
+struct PlatformBar : BarMenus {
   HeadlessBar record;
-  std::vector<MenuBarButton> buttons;  // a menu bar's, from its resource
-  // A menu bar: one per button (none for a popup its menu lacks); a command
-  // bar: one once a menu is inserted.
-  std::vector<std::unique_ptr<PlatformMenu>> menus;
-  std::set<uint16_t> checked;  // the checked item ids of all its menus
 };
 
 namespace {
-
-struct RegisteredClass {
-  std::u16string name;
-  NoticeProcedure procedure;
-  int32_t backgroundBrush;
-  bool redrawOnResize;
-};
 
 // A posted notice, a quit request with its exit code, or a close request
 // from another program, which waits until no modal loop runs.
@@ -76,7 +59,6 @@ struct Queued {
 };
 
 struct WindowServices {
-  std::vector<RegisteredClass> classes;
   std::vector<std::unique_ptr<PlatformWindow>> windows;  // in the order created, destroyed ones too
   std::vector<std::unique_ptr<PlatformBar>> bars;
   std::deque<Queued> queue;
@@ -103,56 +85,28 @@ constexpr int32_t kDefaultClientHeight = 320;
 
 Rect ClientOf(const PlatformWindow* w) { return {0, 0, RectWidth(w->record.rect), RectHeight(w->record.rect)}; }
 
-// The lParam of kNoticeSize: width | height << 16.
-intptr_t SizeParameter(const PlatformWindow* w) {
-  const auto width = static_cast<uint32_t>(RectWidth(w->record.rect)) & 0xFFFF;
-  const auto height = static_cast<uint32_t>(RectHeight(w->record.rect)) & 0xFFFF;
-  return static_cast<intptr_t>(width | height << 16);
+// The lParam of kNoticeSize for the window's client size.
+intptr_t SizeParameterOf(const PlatformWindow* w) {
+  return SizeParameter(RectWidth(w->record.rect), RectHeight(w->record.rect));
 }
 
 // A window this run made (destroyed or not); nothing for any other handle.
-PlatformWindow* Known(WindowHandle window) {
-  if (!window) return nullptr;
-  for (const auto& w : Services().windows) {
-    if (w.get() == window) return w.get();
-  }
-  return nullptr;
-}
+PlatformWindow* Known(WindowHandle window) { return FindRecord(Services().windows, window); }
 
 PlatformWindow* Live(WindowHandle window) {
   PlatformWindow* w = Known(window);
   return w && !w->record.destroyed ? w : nullptr;
 }
 
-PlatformBar* KnownBar(BarHandle bar) {
-  if (!bar) return nullptr;
-  for (const auto& b : Services().bars) {
-    if (b.get() == bar) return b.get();
-  }
-  return nullptr;
-}
+PlatformBar* KnownBar(BarHandle bar) { return FindRecord(Services().bars, bar); }
 
 PlatformBar* LiveBar(BarHandle bar) {
   PlatformBar* b = KnownBar(bar);
   return b && !b->record.destroyed ? b : nullptr;
 }
 
-const RegisteredClass* FindClass(std::u16string_view name) {
-  for (const RegisteredClass& c : Services().classes) {
-    if (c.name == name) return &c;
-  }
-  return nullptr;
-}
-
-// Adds rect (all of the client area for none), clipped to the client area, to
-// the window's mark.
-void Mark(PlatformWindow* w, const Rect* rect, bool erase) {
-  const Rect client = ClientOf(w);
-  const Rect r = rect ? RectIntersection(*rect, client) : client;
-  if (RectIsEmpty(r)) return;
-  w->record.dirty = RectUnion(w->record.dirty, r);
-  w->record.erase = w->record.erase || erase;
-}
+// Adds rect (all of the client area for none) to the window's mark.
+void Mark(PlatformWindow* w, const Rect* rect, bool erase) { MarkForPaint(w->record, ClientOf(w), rect, erase); }
 
 // Gives the window a new client size; false when it is the size it has.
 bool SetClientSize(PlatformWindow* w, int32_t width, int32_t height) {
@@ -164,18 +118,8 @@ bool SetClientSize(PlatformWindow* w, int32_t width, int32_t height) {
   if (width == oldWidth && height == oldHeight) return false;
   rect.right = rect.left + width;
   rect.bottom = rect.top + height;
-  ResizeHeadlessSurface(w->surface, width, height, w->brush->colour);
-  HeadlessWindow& r = w->record;
-  r.dirty = RectIntersection(r.dirty, ClientOf(w));
-  if (RectIsEmpty(r.dirty)) r.dirty = {};
-  if (w->redrawOnResize) {
-    Mark(w, nullptr, true);
-  } else {
-    const Rect right{oldWidth, 0, width, height};
-    const Rect below{0, oldHeight, width, height};
-    Mark(w, &right, true);
-    Mark(w, &below, true);
-  }
+  ResizeHeadlessSurface(w->record.surface, width, height, w->record.brush->colour);
+  MarkNewSize(w->record, ClientOf(w), oldWidth, oldHeight);
   return true;
 }
 
@@ -192,12 +136,12 @@ PlatformWindow* MakeWindow(std::u16string_view className, std::u16string_view ti
   rect.bottom = std::max(rect.bottom, rect.top);
 
   auto w = std::make_unique<PlatformWindow>();
-  w->brush = GetStockBrush(backgroundBrush);
-  if (!w->brush) w->brush = GetStockBrush(kWhiteBrush);
-  w->redrawOnResize = redrawOnResize;
-  w->surface = CreateHeadlessSurface(RectWidth(rect), RectHeight(rect), w->brush->colour);
-  if (!w->surface) return nullptr;
   HeadlessWindow& r = w->record;
+  r.brush = GetStockBrush(backgroundBrush);
+  if (!r.brush) r.brush = GetStockBrush(kWhiteBrush);
+  r.redrawOnResize = redrawOnResize;
+  r.surface = CreateHeadlessSurface(RectWidth(rect), RectHeight(rect), r.brush->colour);
+  if (!r.surface) return nullptr;
   r.className = className;
   r.title = title;
   r.text = title;
@@ -233,17 +177,8 @@ std::optional<int> DispatchNext() {
 }
 
 PlatformMenu* KnownMenu(MenuHandle menu) {
-  if (!menu) return nullptr;
-  for (const auto& b : Services().bars) {
-    if (b->record.destroyed) continue;
-    for (const auto& m : b->menus) {
-      if (m.get() == menu) return m.get();
-    }
-  }
-  return nullptr;
+  return FindMenuRecord(Services().bars, menu, [](const PlatformBar& b) { return b.record.destroyed; });
 }
-
-bool Holds(const PlatformMenu* menu, uint16_t id) { return PopupsHold(menu->popups, id); }
 
 // The run of a dialog that DialogBox has not returned from; nothing for any
 // other window. A dialog started by a procedure appends a run, so the pointer
@@ -290,9 +225,6 @@ void EndModalLoop() {
   if (!Services().modalLoops.empty()) Services().modalLoops.pop_back();  // unless reset meanwhile
 }
 
-// Dialog units to pixels, by the base units.
-int32_t DialogX(int32_t units) { return units * kHeadlessDialogBaseUnits.width / 4; }
-int32_t DialogY(int32_t units) { return units * kHeadlessDialogBaseUnits.height / 8; }
 
 const DialogResource* FindTemplate(uint16_t id) {
   for (const DialogResource& d : Headless().dialogs) {
@@ -304,16 +236,10 @@ const DialogResource* FindTemplate(uint16_t id) {
 // The dialog's client area on the screen: the template's size centred over
 // the owner's top-level window, at (0, 0) without a live owner.
 Rect DialogRect(const DialogResource& dialog, WindowHandle owner) {
-  const int32_t width = DialogX(dialog.width);
-  const int32_t height = DialogY(dialog.height);
-  int32_t left = 0;
-  int32_t top = 0;
-  if (const PlatformWindow* o = Live(GetTopLevelWindow(owner))) {
-    const Rect& r = o->record.rect;
-    left = r.left + (RectWidth(r) - width) / 2;
-    top = r.top + (RectHeight(r) - height) / 2;
-  }
-  return {left, top, left + width, top + height};
+  const int32_t width = DialogUnitsX(kHeadlessDialogBaseUnits, dialog.width);
+  const int32_t height = DialogUnitsY(kHeadlessDialogBaseUnits, dialog.height);
+  if (const PlatformWindow* o = Live(GetTopLevelWindow(owner))) return CentredOver(o->record.rect, width, height);
+  return {0, 0, width, height};
 }
 
 // The flags of SetUpFullScreenDialog that together size a dialog to the full screen.
@@ -324,16 +250,14 @@ constexpr uint32_t kSetUpFullScreen = 0x04;
 
 // --- Windows --------------------------------------------------------------------------
 
-bool RegisterWindowClass(const WindowClass& windowClass) {
-  if (FindClass(windowClass.name)) return false;
-  Services().classes.push_back({std::u16string(windowClass.name), windowClass.procedure,
-                                windowClass.backgroundBrush, windowClass.redrawOnResize});
-  return true;
+WindowRecord* LiveRecord(WindowHandle window) {
+  PlatformWindow* w = Live(window);
+  return w ? &w->record : nullptr;
 }
 
 WindowHandle CreateWindow(std::u16string_view className, std::u16string_view title, uint32_t style, const Rect& rect,
                           WindowHandle parent, intptr_t startParameter) {
-  const RegisteredClass* c = FindClass(className);
+  const RegisteredClass* c = FindWindowClass(className);
   if (!c) return nullptr;
   PlatformWindow* w = MakeWindow(className, title, style, rect, parent, c->procedure, c->backgroundBrush,
                                  c->redrawOnResize);
@@ -342,7 +266,7 @@ WindowHandle CreateWindow(std::u16string_view className, std::u16string_view tit
     DestroyWindow(w);
     return nullptr;
   }
-  if (!parent) SendNotice(w, kNoticeSize, 0, SizeParameter(w));
+  if (!parent) SendNotice(w, kNoticeSize, 0, SizeParameterOf(w));
   return Live(w);
 }
 
@@ -376,7 +300,7 @@ void MoveWindow(WindowHandle window, const Rect& rect, bool repaint) {
   r = {rect.left, rect.top, rect.left + RectWidth(r), rect.top + RectHeight(r)};
   const bool resized = SetClientSize(w, rect.right - rect.left, rect.bottom - rect.top);
   if (repaint) Mark(w, nullptr, true);
-  if (resized && !w->record.parent) SendNotice(w, kNoticeSize, 0, SizeParameter(w));
+  if (resized && !w->record.parent) SendNotice(w, kNoticeSize, 0, SizeParameterOf(w));
 }
 
 void SetWindowSize(WindowHandle window, int32_t width, int32_t height) {
@@ -405,15 +329,13 @@ bool IsWindowVisible(WindowHandle window) {
   return true;
 }
 
-void DestroyWindow(WindowHandle window) {
-  PlatformWindow* w = Live(window);
-  if (!w || w->destroying) return;
-  w->destroying = true;
-  SendNotice(window, kNoticeDestroy, 0, 0);
-  const std::vector<WindowHandle> children = w->record.children;  // each child leaves the list as it goes
-  for (WindowHandle child : children) DestroyWindow(child);
-  w->record.destroyed = true;
-  if (PlatformWindow* parent = Known(w->record.parent)) std::erase(parent->record.children, window);
+namespace {
+
+// A window's going, once kNoticeDestroy and its children's going are done.
+void ReleaseWindow(WindowHandle window) {
+  PlatformWindow* w = Known(window);
+  PlatformWindow* parent = Known(w->record.parent);
+  ForgetRecord(window, w->record, parent ? &parent->record : nullptr);
   for (const auto& b : Services().bars) {
     if (b->record.window == window) b->record.destroyed = true;
   }
@@ -421,6 +343,10 @@ void DestroyWindow(WindowHandle window) {
   if (p.foreground == window) p.foreground = nullptr;
   if (p.focus == window) p.focus = nullptr;
 }
+
+}  // namespace
+
+void DestroyWindow(WindowHandle window) { DestroyInOrder(window, ReleaseWindow); }
 
 void SetFocus(WindowHandle window) { Headless().focus = window; }
 
@@ -476,17 +402,13 @@ void InvalidateRect(WindowHandle window, const Rect* rect, bool erase) {
   if (PlatformWindow* w = Live(window)) Mark(w, rect, erase);
 }
 
-void UpdateWindow(WindowHandle window) {
-  const PlatformWindow* w = Live(window);
-  if (!w || RectIsEmpty(w->record.dirty) || !IsWindowVisible(window)) return;
-  SendNotice(window, kNoticePaint, 0, 0);
-}
+void UpdateWindow(WindowHandle window) { PaintIfMarked(window); }
 
 SurfaceHandle GetWindowSurface(WindowHandle window) {
   const PlatformWindow* w = Live(window);
   if (!w) return nullptr;
   ++Headless().surfacesHeld;
-  return w->surface;
+  return w->record.surface;
 }
 
 void ReleaseWindowSurface(WindowHandle, SurfaceHandle surface) {
@@ -494,23 +416,9 @@ void ReleaseWindowSurface(WindowHandle, SurfaceHandle surface) {
 }
 
 SurfaceHandle BeginPaint(WindowHandle window, Rect* dirty) {
-  PlatformWindow* w = Live(window);
-  if (w && w->record.erase && !RectIsEmpty(w->record.dirty)) {
-    // The procedure erases, or DefaultProcedure fills with the class brush;
-    // the mark stays set meanwhile so that either knows the part to erase.
-    SendNotice(window, kNoticeEraseBackground, reinterpret_cast<uintptr_t>(w->surface), 0);
-    w = Live(window);
-  }
-  if (!w) {
-    if (dirty) *dirty = {0, 0, 0, 0};
-    return nullptr;
-  }
-  HeadlessWindow& r = w->record;
-  if (dirty) *dirty = r.dirty;
-  r.dirty = {};
-  r.erase = false;
-  ++Headless().paintsOpen;
-  return w->surface;
+  const SurfaceHandle surface = TakePaintMark(window, dirty);
+  if (surface) ++Headless().paintsOpen;
+  return surface;
 }
 
 void EndPaint(WindowHandle window) {
@@ -549,19 +457,7 @@ intptr_t DefaultProcedure(WindowHandle window, uint32_t notice, uintptr_t wParam
         DestroyWindow(window);
       }
       break;
-    case kNoticePaint: {
-      Rect dirty;
-      if (BeginPaint(window, &dirty)) EndPaint(window);
-      break;
-    }
-    case kNoticeEraseBackground: {
-      const PlatformWindow* w = Live(window);
-      if (!w) break;
-      const SurfaceHandle surface = wParam ? reinterpret_cast<SurfaceHandle>(wParam) : w->surface;
-      if (!RectIsEmpty(w->record.dirty)) FillRect(surface, w->record.dirty, w->brush);
-      return 1;
-    }
-    default: break;
+    default: return DefaultPaintAnswer(window, notice, wParam);
   }
   return 0;
 }
@@ -600,9 +496,7 @@ intptr_t DialogBox(uint16_t templateId, WindowHandle owner, NoticeProcedure proc
   p.dialogRuns[index].dialog = dialog;
   const FontHandle dialogFont = CreateFont(p.dialogFont);
   for (const DialogControlResource& c : t->controls) {
-    const int32_t left = DialogX(c.x);
-    const int32_t top = DialogY(c.y);
-    const Rect rect{left, top, left + DialogX(c.width), top + DialogY(c.height)};
+    const Rect rect = DialogControlRect(kHeadlessDialogBaseUnits, c);
     PlatformWindow* control =
         MakeWindow(c.className, c.text, c.style | kStyleChild, rect, dialog, ControlProcedure, kWhiteBrush, false);
     if (!control) continue;
@@ -615,7 +509,7 @@ intptr_t DialogBox(uint16_t templateId, WindowHandle owner, NoticeProcedure proc
   });
 
   SendNotice(dialog, kNoticeInitDialog, 0, startParameter);
-  if (Running(dialog)) SendNotice(dialog, kNoticeSize, 0, SizeParameter(w));
+  if (Running(dialog)) SendNotice(dialog, kNoticeSize, 0, SizeParameterOf(w));
   bool metQuit = false;
   if (Running(dialog)) {
     ShowWindow(dialog, kShowNormal);
@@ -824,7 +718,7 @@ void HeadlessSelect(WindowHandle list, int32_t index) {
 void HeadlessDrawControl(WindowHandle control) {
   PlatformWindow* w = Live(control);
   if (!w || !w->control) return;
-  DrawItem item{w->record.id, control, w->surface, ClientOf(w)};
+  DrawItem item{w->record.id, control, w->record.surface, ClientOf(w)};
   SendNotice(w->record.parent, kNoticeDrawItem, w->record.id, reinterpret_cast<intptr_t>(&item));
 }
 
@@ -861,27 +755,13 @@ void SetUpFullScreenDialog(WindowHandle dialog, uint32_t flags) {
 
 BarHandle CreateMenuBar(WindowHandle window, uint16_t menuBarId) {
   if (!Live(window) || Headless().refuseMenuBar) return nullptr;
-  const ResourceEntry* resource = FindResource(menuBarId, kResourceRcData);
-  if (!resource) return nullptr;
-  const std::optional<MenuBarResource> menuBar =
-      ParseMenuBar({LoadResource(resource), SizeofResource(resource)});
-  if (!menuBar) return nullptr;
-  const MenuResource* menu = FindMenu(menuBar->menuId);
-  if (!menu) return nullptr;
-
   auto bar = std::make_unique<PlatformBar>();
+  const MenuResource* menu = LoadMenuBarMenus(*bar, menuBarId);
+  if (!menu) return nullptr;
   bar->record.window = window;
   bar->record.atBottom = true;
   bar->record.menuBarId = menuBarId;
-  bar->record.menus = {menuBar->menuId};
-  bar->buttons = menuBar->buttons;
-  for (const MenuBarButton& button : bar->buttons) {
-    std::unique_ptr<PlatformMenu> popup;
-    if (button.popup < menu->popups.size()) {
-      popup = std::make_unique<PlatformMenu>(PlatformMenu{bar.get(), {&menu->popups[button.popup]}});
-    }
-    bar->menus.push_back(std::move(popup));
-  }
+  bar->record.menus = {menu->id};
   Services().bars.push_back(std::move(bar));
   return Services().bars.back().get();
 }
@@ -897,11 +777,7 @@ BarHandle CreateCommandBar(WindowHandle window, uint16_t id) {
 
 bool InsertBarMenu(BarHandle bar, uint16_t menuId) {
   PlatformBar* b = LiveBar(bar);
-  if (!b || b->record.atBottom) return false;
-  const MenuResource* menu = FindMenu(menuId);
-  if (!menu) return false;
-  if (b->menus.empty()) b->menus.push_back(std::make_unique<PlatformMenu>(PlatformMenu{b, {}}));
-  for (const PopupResource& popup : menu->popups) b->menus.front()->popups.push_back(&popup);
+  if (!b || b->record.atBottom || !InsertMenuPopups(*b, menuId)) return false;
   b->record.menus.push_back(menuId);
   return true;
 }
@@ -946,38 +822,15 @@ int32_t BarHeight(BarHandle bar) { return LiveBar(bar) ? Headless().barHeight : 
 
 MenuHandle BarMenu(BarHandle bar, uint16_t buttonId) {
   const PlatformBar* b = LiveBar(bar);
-  if (!b) return nullptr;
-  if (!b->record.atBottom) return b->menus.empty() ? nullptr : b->menus.front().get();
-  for (size_t i = 0; i < b->buttons.size(); ++i) {
-    if (b->buttons[i].command == buttonId) return b->menus[i].get();
-  }
-  return nullptr;
+  return b ? MenuOfButton(*b, b->record.atBottom, buttonId) : nullptr;
 }
 
-void CheckMenuItem(MenuHandle menu, uint16_t command, bool checked) {
-  PlatformMenu* m = KnownMenu(menu);
-  if (!m || !Holds(m, command)) return;
-  if (checked) {
-    m->bar->checked.insert(command);
-  } else {
-    m->bar->checked.erase(command);
-  }
-}
+void CheckMenuItem(MenuHandle menu, uint16_t command, bool checked) { SetMenuCheck(KnownMenu(menu), command, checked); }
 
-bool IsMenuItemChecked(MenuHandle menu, uint16_t command) {
-  const PlatformMenu* m = KnownMenu(menu);
-  return m && Holds(m, command) && m->bar->checked.contains(command);
-}
+bool IsMenuItemChecked(MenuHandle menu, uint16_t command) { return MenuCheck(KnownMenu(menu), command); }
 
 void CheckMenuRadioItem(MenuHandle menu, uint16_t first, uint16_t last, uint16_t command) {
-  PlatformMenu* m = KnownMenu(menu);
-  if (!m || !Holds(m, command)) return;
-  for (const PopupResource* popup : m->popups) {
-    for (const MenuItemResource& item : popup->items) {
-      if (item.id >= first && item.id <= last) m->bar->checked.erase(item.id);
-    }
-  }
-  m->bar->checked.insert(command);
+  RadioCheckMenu(KnownMenu(menu), first, last, command);
 }
 
 // --- Scroll bars -----------------------------------------------------------------------------
@@ -1019,7 +872,7 @@ Rect HeadlessChildRect(WindowHandle window) {
 
 void HeadlessResize(WindowHandle window, int32_t width, int32_t height) {
   PlatformWindow* w = Live(window);
-  if (w && SetClientSize(w, width, height)) SendNotice(window, kNoticeSize, 0, SizeParameter(w));
+  if (w && SetClientSize(w, width, height)) SendNotice(window, kNoticeSize, 0, SizeParameterOf(w));
 }
 
 void HeadlessPaint(WindowHandle window) { UpdateWindow(window); }
@@ -1073,4 +926,7 @@ const HeadlessScrollBar& HeadlessScrollBarOf(WindowHandle window) {
   return w ? w->scroll : kNone;
 }
 
-void ResetHeadlessWindows() { Services() = WindowServices{}; }
+void ResetHeadlessWindows() {
+  Services() = WindowServices{};
+  ForgetWindowClasses();
+}

@@ -31,23 +31,14 @@
 #include "platform/qt/window_qt.h"
 #include "platform/resources.h"
 
-struct PlatformMenu {
-  PlatformBar* bar;
-  std::vector<const PopupResource*> popups;  // the items it holds
-};
-
-struct PlatformBar {
+// A bar: its menus and check marks (BarMenus), and its strip of buttons.
+struct PlatformBar : BarMenus {
   PlatformWindow* window = nullptr;
   bool atBottom = false;
   int32_t height = 0;
   QPointer<QWidget> strip;  // the bar's widget, a child of the window's
   QHBoxLayout* row = nullptr;  // the strip's buttons, then a stretch
-  std::vector<MenuBarButton> buttons;  // a menu bar's, from its resource
-  // A menu bar: one per button (none for a popup its menu lacks); a command
-  // bar: one once a menu is inserted.
-  std::vector<std::unique_ptr<PlatformMenu>> menuRecords;
   std::map<uint16_t, std::vector<QAction*>> items;  // the actions of each item id
-  std::set<uint16_t> checked;                       // the checked item ids of all its menus
   std::vector<std::u16string> tooltips;  // the menu's; the strip shows none for it
   QImage images;  // the button strip
   int32_t imageWidth = 0;
@@ -63,25 +54,16 @@ std::vector<std::unique_ptr<PlatformBar>>& Bars() {
 }
 
 PlatformBar* LiveBar(BarHandle bar) {
-  if (!bar) return nullptr;
-  for (const auto& b : Bars()) {
-    if (b.get() == bar) return b->destroyed ? nullptr : b.get();
-  }
-  return nullptr;
+  PlatformBar* b = FindRecord(Bars(), bar);
+  return b && !b->destroyed ? b : nullptr;
 }
 
 PlatformMenu* LiveMenu(MenuHandle menu) {
-  if (!menu) return nullptr;
-  for (const auto& b : Bars()) {
-    if (b->destroyed) continue;
-    for (const auto& m : b->menuRecords) {
-      if (m.get() == menu) return m.get();
-    }
-  }
-  return nullptr;
+  return FindMenuRecord(Bars(), menu, [](const PlatformBar& b) { return b.destroyed; });
 }
 
-bool Holds(const PlatformMenu* menu, uint16_t id) { return PopupsHold(menu->popups, id); }
+// The bar of a menu of this backend.
+PlatformBar* BarOf(const PlatformMenu* menu) { return static_cast<PlatformBar*>(menu->bar); }
 
 // Shows the check marks the program set, whatever a click did to them.
 void ShowChecks(PlatformBar* bar, uint16_t id) {
@@ -187,22 +169,16 @@ void DestroyBarsOf(PlatformWindow* window) {
 BarHandle CreateMenuBar(WindowHandle window, uint16_t menuBarId) {
   PlatformWindow* w = LiveWindow(window);
   if (!w || !w->widget || w->parent) return nullptr;
-  const ResourceEntry* resource = FindResource(menuBarId, kResourceRcData);
-  if (!resource) return nullptr;
-  const std::optional<MenuBarResource> menuBar = ParseMenuBar({LoadResource(resource), SizeofResource(resource)});
-  if (!menuBar) return nullptr;
-  const MenuResource* menu = FindMenu(menuBar->menuId);
-  if (!menu) return nullptr;
+  BarMenus menus;
+  if (!LoadMenuBarMenus(menus, menuBarId)) return nullptr;
   PlatformBar* bar = MakeBar(w, true);
-  bar->buttons = menuBar->buttons;
-  for (const MenuBarButton& button : bar->buttons) {
-    std::unique_ptr<PlatformMenu> popup;
-    if (button.popup < menu->popups.size()) {
-      const PopupResource& resourcePopup = menu->popups[button.popup];
-      BuildPopup(bar, resourcePopup, LoadString(button.captionId));
-      popup = std::make_unique<PlatformMenu>(PlatformMenu{bar, {&resourcePopup}});
-    }
-    bar->menuRecords.push_back(std::move(popup));
+  bar->buttons = std::move(menus.buttons);
+  bar->menus = std::move(menus.menus);
+  for (size_t i = 0; i < bar->buttons.size(); ++i) {
+    PlatformMenu* popup = bar->menus[i].get();
+    if (!popup) continue;
+    popup->bar = bar;
+    BuildPopup(bar, *popup->popups.front(), LoadString(bar->buttons[i].captionId));
   }
   return bar;
 }
@@ -216,20 +192,14 @@ BarHandle CreateCommandBar(WindowHandle window, uint16_t) {
 bool InsertBarMenu(BarHandle bar, uint16_t menuId) {
   PlatformBar* b = LiveBar(bar);
   if (!b || b->atBottom) return false;
-  const MenuResource* menu = FindMenu(menuId);
+  const MenuResource* menu = InsertMenuPopups(*b, menuId);
   if (!menu) return false;
-  if (b->menuRecords.empty()) b->menuRecords.push_back(std::make_unique<PlatformMenu>(PlatformMenu{b, {}}));
-  for (const PopupResource& popup : menu->popups) {
-    BuildPopup(b, popup, popup.title);
-    b->menuRecords.front()->popups.push_back(&popup);
-  }
+  for (const PopupResource& popup : menu->popups) BuildPopup(b, popup, popup.title);
   return true;
 }
 
 void AddBarTooltips(BarHandle bar, std::span<const std::u16string_view> tooltips) {
-  if (PlatformBar* b = LiveBar(bar)) {
-    for (std::u16string_view tooltip : tooltips) b->tooltips.emplace_back(tooltip);
-  }
+  if (PlatformBar* b = LiveBar(bar)) b->tooltips.insert(b->tooltips.end(), tooltips.begin(), tooltips.end());
 }
 
 void AddBarBitmap(BarHandle bar, uint16_t bitmapId, int32_t images, int32_t imageWidth, int32_t imageHeight) {
@@ -290,52 +260,32 @@ int32_t BarHeight(BarHandle bar) {
 
 MenuHandle BarMenu(BarHandle bar, uint16_t buttonId) {
   const PlatformBar* b = LiveBar(bar);
-  if (!b) return nullptr;
-  if (!b->atBottom) return b->menuRecords.empty() ? nullptr : b->menuRecords.front().get();
-  for (size_t i = 0; i < b->buttons.size(); ++i) {
-    if (b->buttons[i].command == buttonId) return b->menuRecords[i].get();
-  }
-  return nullptr;
+  return b ? MenuOfButton(*b, b->atBottom, buttonId) : nullptr;
 }
 
 void CheckMenuItem(MenuHandle menu, uint16_t command, bool checked) {
   PlatformMenu* m = LiveMenu(menu);
-  if (!m || !Holds(m, command)) return;
-  if (checked) {
-    m->bar->checked.insert(command);
-  } else {
-    m->bar->checked.erase(command);
-  }
-  ShowChecks(m->bar, command);
+  if (SetMenuCheck(m, command, checked)) ShowChecks(BarOf(m), command);
 }
 
-bool IsMenuItemChecked(MenuHandle menu, uint16_t command) {
-  const PlatformMenu* m = LiveMenu(menu);
-  return m && Holds(m, command) && m->bar->checked.contains(command);
-}
+bool IsMenuItemChecked(MenuHandle menu, uint16_t command) { return MenuCheck(LiveMenu(menu), command); }
 
 void CheckMenuRadioItem(MenuHandle menu, uint16_t first, uint16_t last, uint16_t command) {
   PlatformMenu* m = LiveMenu(menu);
-  if (!m) return;
-  PlatformBar* bar = m->bar;
+  const std::vector<uint16_t> changed = RadioCheckMenu(m, first, last, command);
+  if (changed.empty()) return;
+  PlatformBar* bar = BarOf(m);
   // The items of the range show radio marks: one group, which the program
   // checks; it may leave none checked.
   QActionGroup* group = nullptr;
-  for (uint16_t id = first; id <= last && id >= first; ++id) {
-    if (!Holds(m, id)) continue;
+  for (const uint16_t id : changed) {
     for (QAction* action : bar->items[id]) {
-      if (!action->actionGroup()) {
-        if (!group) {
-          group = new QActionGroup(action->parent());
-          group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-        }
-        group->addAction(action);
+      if (id < first || id > last || action->actionGroup()) continue;
+      if (!group) {
+        group = new QActionGroup(action->parent());
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
       }
-    }
-    if (id == command) {
-      bar->checked.insert(id);
-    } else {
-      bar->checked.erase(id);
+      group->addAction(action);
     }
     ShowChecks(bar, id);
   }

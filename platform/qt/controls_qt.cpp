@@ -441,8 +441,8 @@ void CreateDialogControls(PlatformWindow* dialog, const DialogResource& resource
   const DialogBaseUnits units = GetDialogBaseUnits();
   QWidget* client = dialog->widget.data();
   for (const DialogControlResource& c : resource.controls) {
-    QRect place(c.x * units.width / 4, c.y * units.height / 8, c.width * units.width / 4,
-                      c.height * units.height / 8);
+    const Rect at = DialogControlRect(units, c);
+    QRect place(at.left, at.top, RectWidth(at), RectHeight(at));
     PlatformWindow* w = NewControlRecord(c.className, c.text, dialog);
     w->controlId = c.id;
     w->controlFont = dialog->dialogFont;

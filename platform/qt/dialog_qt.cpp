@@ -55,7 +55,7 @@ intptr_t DialogBox(uint16_t templateId, WindowHandle owner, NoticeProcedure proc
   QWidget* ownerWidget = ownerWindow && ownerWindow->widget ? ownerWindow->widget->window() : nullptr;
 
   const DialogBaseUnits units = GetDialogBaseUnits();
-  const QSize size(resource->width * units.width / 4, resource->height * units.height / 8);
+  const QSize size(DialogUnitsX(units, resource->width), DialogUnitsY(units, resource->height));
   // Guarded: a frame over a window that goes leaves that window's widget
   // first, but whatever else deletes it is seen.
   const QPointer<DialogFrame> frame = new DialogFrame(ownerWidget);
@@ -109,7 +109,7 @@ intptr_t DialogBox(uint16_t templateId, WindowHandle owner, NoticeProcedure proc
     // sized to its text) widens the client area, keeping the template's
     // margin of 7 units beside it.
     const QRect used = dialog->widget->childrenRect();
-    const QSize needed(used.right() + 1 + 7 * units.width / 4, used.bottom() + 1 + 7 * units.height / 8);
+    const QSize needed(used.right() + 1 + DialogUnitsX(units, 7), used.bottom() + 1 + DialogUnitsY(units, 7));
     if (!used.isEmpty() && (needed.width() > size.width() || needed.height() > size.height())) {
       dialog->widget->setMinimumSize(size.expandedTo(needed));
       const QSize before = frame->size();

@@ -2,8 +2,13 @@
 // surface, notices from Qt's events, painting, the message loop, keys and
 // their shortcuts, and scroll bars.
 //
-// Sections: records; the top-level widget; keys; windows; painting and
-// surfaces; the message loop; scroll bars.
+// Sections: records, marks and sizes; keys; the top-level widget; modal
+// loops; records and key presses; windows; painting and surfaces; the
+// message loop; scroll bars.
+//
+// The window manager's rules that do not depend on Qt (classes, records and
+// stale handles, the order of a window's going, marks, menus and their check
+// marks) are platform/window_records.h, shared with the test backend.
 //
 // A top-level window is a widget whose client area is an image (its kept
 // surface): the engine draws into the image, and the widget copies the image
@@ -47,18 +52,9 @@
 
 namespace {
 
-// --- Records ------------------------------------------------------------------------
-
-struct RegisteredClass {
-  std::u16string name;
-  NoticeProcedure procedure;
-  uint16_t iconId;
-  int32_t backgroundBrush;
-  bool redrawOnResize;
-};
+// --- Records, marks and sizes -------------------------------------------------------
 
 struct WindowServices {
-  std::vector<RegisteredClass> classes;
   // Every window of the run, destroyed ones too, so that a stale handle is
   // recognised and refused rather than followed.
   std::vector<std::unique_ptr<PlatformWindow>> windows;
@@ -69,32 +65,12 @@ WindowServices& Services() {
   return services;
 }
 
-
-const RegisteredClass* FindClass(std::u16string_view name) {
-  for (const RegisteredClass& c : Services().classes) {
-    if (c.name == name) return &c;
-  }
-  return nullptr;
-}
-
 Rect ClientOf(const PlatformWindow* w) { return {0, 0, w->clientWidth, w->clientHeight}; }
 
 // Adds rect (all of the client area for none), clipped to the client area, to
 // the window's mark, and has the widget copy it to the screen once painted.
 void Mark(PlatformWindow* w, const Rect* rect, bool erase) {
-  const Rect client = ClientOf(w);
-  const Rect r = rect ? RectIntersection(*rect, client) : client;
-  if (RectIsEmpty(r)) return;
-  w->dirty = RectUnion(w->dirty, r);
-  w->erase = w->erase || erase;
-  if (w->widget) w->widget->update();
-}
-
-// The lParam of kNoticeSize: width | height << 16.
-intptr_t SizeParameter(int32_t width, int32_t height) {
-  const auto w = static_cast<uint32_t>(width) & 0xFFFF;
-  const auto h = static_cast<uint32_t>(height) & 0xFFFF;
-  return static_cast<intptr_t>(w | h << 16);
+  if (MarkForPaint(*w, ClientOf(w), rect, erase) && w->widget) w->widget->update();
 }
 
 // Gives a top-level window a new client size: the surface follows, the
@@ -111,27 +87,13 @@ void SetClientSize(PlatformWindow* w, int32_t width, int32_t height) {
   w->clientWidth = width;
   w->clientHeight = height;
   ResizeWindowSurface(w->surface, width, height, w->brush->colour);
-  w->dirty = RectIntersection(w->dirty, ClientOf(w));
-  if (RectIsEmpty(w->dirty)) w->dirty = {};
-  if (w->redrawOnResize) {
-    Mark(w, nullptr, true);
-  } else {
-    const Rect right{oldWidth, 0, width, height};
-    const Rect below{0, oldHeight, width, height};
-    Mark(w, &right, true);
-    Mark(w, &below, true);
-  }
+  MarkNewSize(*w, ClientOf(w), oldWidth, oldHeight);
+  if (!RectIsEmpty(w->dirty) && w->widget) w->widget->update();
   PlaceBars(w);
   PlaceOwnScrollBar(w);
   w->sentWidth = width;
   w->sentHeight = height;
   SendNotice(w, kNoticeSize, 0, SizeParameter(width, height));
-}
-
-// Sends kNoticePaint when part of a visible window is marked.
-void PaintMarked(PlatformWindow* w) {
-  if (RectIsEmpty(w->dirty) || !w->widget || !w->widget->isVisible()) return;
-  SendNotice(w, kNoticePaint, 0, 0);
 }
 
 // The client size of a new top-level window at the default size: a portrait
@@ -241,7 +203,7 @@ class WindowWidget : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override {
-    PaintMarked(window_);
+    PaintIfMarked(window_);
     if (!window_->surface) return;
     QPainter painter(this);
     painter.drawImage(event->rect(), SurfaceImage(window_->surface), event->rect());
@@ -380,7 +342,7 @@ PlatformWindow* NewRecord(std::u16string_view className, std::u16string_view tit
 
 }  // namespace
 
-// --- Records ----------------------------------------------------------------------------
+// --- Records and key presses -------------------------------------------------------------
 
 intptr_t ControlProcedure(WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
 
@@ -398,11 +360,10 @@ PlatformWindow::~PlatformWindow() {
 
 PlatformWindow* LiveWindow(WindowHandle window) {
   if (!window || window->remote || window->destroyed) return nullptr;
-  for (const auto& w : Services().windows) {
-    if (w.get() == window) return w.get();
-  }
-  return nullptr;
+  return FindRecord(Services().windows, window);
 }
+
+WindowRecord* LiveRecord(WindowHandle window) { return LiveWindow(window); }
 
 PlatformWindow* WindowOfWidget(const QWidget* widget) {
   if (!widget) return nullptr;
@@ -459,16 +420,9 @@ void HandleKeyPress(PlatformWindow* w, const QKeyEvent* event) {
 
 // --- Windows ------------------------------------------------------------------------------
 
-bool RegisterWindowClass(const WindowClass& windowClass) {
-  if (FindClass(windowClass.name)) return false;
-  Services().classes.push_back({std::u16string(windowClass.name), windowClass.procedure, windowClass.iconId,
-                                windowClass.backgroundBrush, windowClass.redrawOnResize});
-  return true;
-}
-
 WindowHandle CreateWindow(std::u16string_view className, std::u16string_view title, uint32_t style, const Rect& rect,
                           WindowHandle parent, intptr_t startParameter) {
-  const RegisteredClass* c = FindClass(className);
+  const RegisteredClass* c = FindWindowClass(className);
   PlatformWindow* parentWindow = LiveWindow(parent);
   if (!c || (parent && !parentWindow) || !qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
 
@@ -591,15 +545,7 @@ bool IsWindowVisible(WindowHandle window) {
   return w && w->widget && w->widget->isVisible();
 }
 
-void DestroyWindow(WindowHandle window) {
-  PlatformWindow* w = LiveWindow(window);
-  if (!w || w->destroying) return;
-  w->destroying = true;
-  SendNotice(w, kNoticeDestroy, 0, 0);
-  const std::vector<PlatformWindow*> children = w->children;  // each child leaves the list as it goes
-  for (PlatformWindow* child : children) DestroyWindow(child);
-  ReleaseWindow(w);
-}
+void DestroyWindow(WindowHandle window) { DestroyInOrder(window, ReleaseWindow); }
 
 void ReleaseWindow(PlatformWindow* w) {
   if (!w || w->destroyed || w->remote) return;
@@ -612,8 +558,7 @@ void ReleaseWindow(PlatformWindow* w) {
   EndModalLoopsOver(w);
   DestroyBarsOf(w);
   StopSingleInstance(w);
-  w->destroyed = true;
-  if (w->parent) std::erase(w->parent->children, w);
+  ForgetRecord(w, *w, w->parent);
   if (QWidget* widget = w->widget.data()) {
     // The window may be going from inside one of its own event handlers, so
     // the widget is deleted once control is back in the loop.
@@ -693,9 +638,7 @@ void InvalidateRect(WindowHandle window, const Rect* rect, bool erase) {
   if (PlatformWindow* w = LiveWindow(window); w && !w->parent) Mark(w, rect, erase);
 }
 
-void UpdateWindow(WindowHandle window) {
-  if (PlatformWindow* w = LiveWindow(window); w && !w->parent) PaintMarked(w);
-}
+void UpdateWindow(WindowHandle window) { PaintIfMarked(window); }
 
 SurfaceHandle GetWindowSurface(WindowHandle window) {
   const PlatformWindow* w = LiveWindow(window);
@@ -707,24 +650,7 @@ void ReleaseWindowSurface(WindowHandle window, SurfaceHandle) {
   if (PlatformWindow* w = LiveWindow(window); w && w->widget) w->widget->update();
 }
 
-SurfaceHandle BeginPaint(WindowHandle window, Rect* dirty) {
-  PlatformWindow* w = LiveWindow(window);
-  if (!w || !w->surface) {
-    if (dirty) *dirty = {0, 0, 0, 0};
-    return nullptr;
-  }
-  // The window may erase its background itself; left alone, the default
-  // answer fills the marked part with the class's brush.
-  if (w->erase && !RectIsEmpty(w->dirty)) SendNotice(w, kNoticeEraseBackground, reinterpret_cast<uintptr_t>(w->surface), 0);
-  if (!LiveWindow(window)) {
-    if (dirty) *dirty = {0, 0, 0, 0};
-    return nullptr;
-  }
-  if (dirty) *dirty = w->dirty;
-  w->dirty = {};
-  w->erase = false;
-  return w->surface;
-}
+SurfaceHandle BeginPaint(WindowHandle window, Rect* dirty) { return TakePaintMark(window, dirty); }
 
 void EndPaint(WindowHandle window) {
   if (PlatformWindow* w = LiveWindow(window); w && w->widget) w->widget->update();
@@ -766,21 +692,15 @@ bool PostNotice(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t
   return true;
 }
 
-intptr_t DefaultProcedure(WindowHandle window, uint32_t notice, uintptr_t, intptr_t) {
-  switch (notice) {
-    case kNoticeClose: DestroyWindow(window); break;
-    case kNoticePaint: {
-      Rect dirty;
-      if (BeginPaint(window, &dirty)) EndPaint(window);
-      break;
-    }
-    case kNoticeEraseBackground:
-      if (PlatformWindow* w = LiveWindow(window); w && w->surface && !RectIsEmpty(w->dirty)) {
-        FillRect(w->surface, w->dirty, w->brush);
-        return 1;
-      }
-      break;
-    default: break;
+intptr_t DefaultProcedure(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t) {
+  if (notice != kNoticeClose) return DefaultPaintAnswer(window, notice, wParam);
+  // A dialog is ended by its procedure, never destroyed under DialogBox (its
+  // loop would run on with nothing to end it): the close request reaches it
+  // as Cancel.
+  if (PlatformWindow* w = LiveWindow(window); w && w->frame) {
+    SendNotice(w, kNoticeCommand, kIdCancel, 0);
+  } else {
+    DestroyWindow(window);
   }
   return 0;
 }

@@ -18,28 +18,19 @@
 
 #include "platform/bitmap.h"
 #include "platform/window.h"
+#include "platform/window_records.h"
 
 // A window: a top-level window (a widget that shows its kept surface), a
 // child control (a scroll bar, a dialog's control), or the window of another start of the
-// program, which only the single-instance hand-over talks to.
-struct PlatformWindow {
-  std::u16string className;
-  std::u16string title;
-  NoticeProcedure procedure = nullptr;
-  BrushHandle brush = nullptr;   // the class's stock background brush
-  bool redrawOnResize = false;   // a change of size marks the whole window
-  PlatformWindow* parent = nullptr;
-  std::vector<PlatformWindow*> children;  // the live ones, in the order created
+// program, which only the single-instance hand-over talks to. What every
+// window has (class, title, procedure, parent and children, mark, surface,
+// brush) is its WindowRecord; only top-level windows have a surface.
+struct PlatformWindow : WindowRecord {
   QPointer<QWidget> widget;      // a top-level one is owned by this record; a child by its parent
-  SurfaceHandle surface = nullptr;  // top-level windows: the kept surface of the client size
   int32_t clientWidth = 0;       // the client size the window was last given
   int32_t clientHeight = 0;
   int32_t sentWidth = -1;        // the size the last kNoticeSize carried
   int32_t sentHeight = -1;
-  Rect dirty{};                  // the part marked for kNoticePaint; empty when nothing is
-  bool erase = false;            // the mark asks for the background to be erased
-  bool destroying = false;       // kNoticeDestroy is on its way
-  bool destroyed = false;        // gone; the record stays so that stale handles are refused
   bool remote = false;           // the window of another start
   // Shortcuts shown in the menu texts of the window's bar: the key and the command.
   std::vector<std::pair<QKeyCombination, uint16_t>> shortcuts;
