@@ -37,10 +37,10 @@ struct ReaderClearedFields {
   TextPane* TopPane;
   int32_t MenuBarOnBottom;  // non-zero: the menu bar at the bottom; 0: the command bar at the top
   int32_t BarHeight;
-  int32_t SurroundingGutter;  // G: the gutter around the panes, in pixels
+  int32_t SurroundingGutter;  // the gutter around the panes, in pixels
   BarHandle BarWindow;
   WindowHandle MainWindow;
-  BitmapHandle TreeGlyphs[3];  // bitmaps 201, 202 and 203 for the chooser
+  BitmapHandle TreeGlyphs[3];  // the chooser's glyphs: kBitmapGlyphClosed, kBitmapGlyphOpen, kBitmapGlyphEntry
   uint16_t BookmarkCount;
   uint16_t* BookmarkList;  // article numbers in the order added, then a 0; from CheckedAlloc
   uint16_t BookmarkNoAsk;  // bit 0: remove bookmarks without asking, for this run only

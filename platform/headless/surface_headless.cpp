@@ -12,7 +12,7 @@
 
 struct PlatformFont {
   FontDescription description;
-  int32_t size;  // H: the text height
+  int32_t size;  // the text height
 };
 
 struct PlatformBitmap {
