@@ -25,8 +25,8 @@
 
 namespace {
 
-int32_t letterBase = kUnicodeLetterBase;
-uint32_t flags = kDefaultFlags;
+int32_t LetterBase = kUnicodeLetterBase;
+uint32_t OptionFlags = kDefaultFlags;
 
 // Panes holding every article, and the index of the largest.
 struct Volume {
@@ -51,7 +51,7 @@ Volume& TheVolume() {
 
 void Prepare() {
   ResetHeadless();
-  BindLetterSettings(&letterBase, &flags);
+  BindLetterSettings(&LetterBase, &OptionFlags);
 }
 
 // The clipboard must hold the document after each Copy.

@@ -54,17 +54,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The temporary folder of the run and the store's file in it.
-std::string gFolder;
-std::string gStorePath;
-const std::string& StorePath() { return gStorePath; }
+std::string Folder;
+std::string StoreFile;
+const std::string& StorePath() { return StoreFile; }
 
 // Removes the folder at the end of the run, the early ends included.
 void RemoveFolder() {
-  if (gFolder.empty()) return;
+  if (Folder.empty()) return;
   SetRegistryPath("");
   std::error_code error;
-  std::filesystem::remove_all(gFolder, error);
-  gFolder.clear();
+  std::filesystem::remove_all(Folder, error);
+  Folder.clear();
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
@@ -81,14 +81,14 @@ void WriteFile(const std::string& path, const std::string& text) {
 // what it read of a file must not find it here either.
 void FreshStore(const std::string& text) {
   static int count = 0;
-  if (!gStorePath.empty()) {
+  if (!StoreFile.empty()) {
     std::error_code error;
-    std::filesystem::remove(gStorePath, error);
-    std::filesystem::remove(gStorePath + ".lock", error);
+    std::filesystem::remove(StoreFile, error);
+    std::filesystem::remove(StoreFile + ".lock", error);
   }
-  gStorePath = gFolder + "/registry-" + std::to_string(++count) + ".reg";
-  WriteFile(gStorePath, text);
-  SetRegistryPath(gStorePath);
+  StoreFile = Folder + "/registry-" + std::to_string(++count) + ".reg";
+  WriteFile(StoreFile, text);
+  SetRegistryPath(StoreFile);
 }
 
 std::string ReadFile(const std::string& path) {
@@ -241,7 +241,7 @@ std::string ReaderOwnFile() {
                      SetRegistryValue(key, u"SearchString", kRegistryBinary, pattern) &&
                      SetRegistryValue(key, u"Bookmarks", kRegistryBinary, bookmarks);
     if (!CloseRegistryKey(key) || !set) {
-      std::fprintf(stderr, "cannot write the settings file in %s\n", gFolder.c_str());
+      std::fprintf(stderr, "cannot write the settings file in %s\n", Folder.c_str());
       std::exit(1);
     }
     Reader = ReaderState{};
@@ -294,12 +294,12 @@ const std::string& SettingsFile(int megabytes) {
 }
 
 // Seconds per iteration of the last run of each case, for the comparison.
-std::map<std::string, double> gSeconds;
+std::map<std::string, double> Seconds;
 
 void Compare(benchmark::State& state, const std::string& kind, int megabytes, double seconds) {
-  gSeconds[kind + std::to_string(megabytes)] = seconds;
-  auto small = gSeconds.find(kind + "0");
-  if (megabytes > 0 && small != gSeconds.end() && small->second > 0) {
+  Seconds[kind + std::to_string(megabytes)] = seconds;
+  auto small = Seconds.find(kind + "0");
+  if (megabytes > 0 && small != Seconds.end() && small->second > 0) {
     state.counters["vs_1KB"] = seconds / small->second;
   }
 }
@@ -407,14 +407,14 @@ bool LaunchToFirstFrame(double* cpuSeconds) {
     if (!ours) variables.emplace_back(variable);
   }
   variables.push_back("QT_QPA_PLATFORM=offscreen");
-  variables.push_back("XDG_CONFIG_HOME=" + gFolder + "/config");
-  variables.push_back("XDG_RUNTIME_DIR=" + gFolder + "/runtime");
+  variables.push_back("XDG_CONFIG_HOME=" + Folder + "/config");
+  variables.push_back("XDG_RUNTIME_DIR=" + Folder + "/runtime");
   variables.push_back("QUENZIL_FIRST_FRAME_EXIT=1");
   std::vector<char*> envp;
   for (std::string& v : variables) envp.push_back(v.data());
   envp.push_back(nullptr);
 
-  const std::string output = gFolder + "/first-frame.txt";
+  const std::string output = Folder + "/first-frame.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -434,10 +434,10 @@ bool LaunchToFirstFrame(double* cpuSeconds) {
 }
 
 void Launch(benchmark::State& state, int megabytes) {
-  const std::string store = gFolder + "/config/Brantholm/registry.reg";
-  std::filesystem::create_directories(gFolder + "/config/Brantholm");
-  std::filesystem::create_directories(gFolder + "/runtime");
-  std::filesystem::permissions(gFolder + "/runtime", std::filesystem::perms::owner_all);
+  const std::string store = Folder + "/config/Brantholm/registry.reg";
+  std::filesystem::create_directories(Folder + "/config/Brantholm");
+  std::filesystem::create_directories(Folder + "/runtime");
+  std::filesystem::permissions(Folder + "/runtime", std::filesystem::perms::owner_all);
   Clock::duration timed{};
   double cpuSeconds = 0;
   // The file as the program leaves it at its start: it notes its own path
@@ -559,7 +559,7 @@ int main(int argc, char** argv) {
     std::perror("mkdtemp");
     return 1;
   }
-  gFolder = pattern;
+  Folder = pattern;
   std::atexit(RemoveFolder);
 
   std::vector<int> sizes = {0, 10};

@@ -10,7 +10,7 @@ struct LetterSettings {
   uint32_t* flags = nullptr;
 };
 
-LetterSettings gSettings;
+LetterSettings Letters;
 
 // Converts into dest, which has room for n + 1 characters; returns the count.
 int32_t Convert(const uint8_t* text, int32_t n, char16_t* dest) {
@@ -37,22 +37,22 @@ ConversionBuffer& SharedConversionBuffer() {
 }
 
 void BindLetterSettings(const int32_t* letterBase, uint32_t* flags) {
-  gSettings.letterBase = letterBase;
-  gSettings.flags = flags;
+  Letters.letterBase = letterBase;
+  Letters.flags = flags;
 }
 
-int32_t CurrentLetterBase() { return gSettings.letterBase ? *gSettings.letterBase : kUnicodeLetterBase; }
+int32_t CurrentLetterBase() { return Letters.letterBase ? *Letters.letterBase : kUnicodeLetterBase; }
 
-uint32_t CurrentFlags() { return gSettings.flags ? *gSettings.flags : 0; }
+uint32_t CurrentFlags() { return Letters.flags ? *Letters.flags : 0; }
 
 uint32_t SuspendReverse() {
   const uint32_t flags = CurrentFlags();
-  if (gSettings.flags) *gSettings.flags = flags & ~kFlagReverse;
+  if (Letters.flags) *Letters.flags = flags & ~kFlagReverse;
   return flags;
 }
 
 void RestoreFlags(uint32_t flags) {
-  if (gSettings.flags) *gSettings.flags = flags;
+  if (Letters.flags) *Letters.flags = flags;
 }
 
 const char16_t* MapLetters(const uint8_t* text, int32_t n, ConversionBuffer& shared) {

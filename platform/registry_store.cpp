@@ -33,9 +33,9 @@ constexpr std::chrono::milliseconds kLockWait{3000};
 // not keep its window from the user for a note of its own path.
 constexpr std::chrono::milliseconds kQuietLockWait{300};
 
-std::string gPath;
-RegistryRenameHook gRenameHook = nullptr;
-bool gWriteRefused = false;
+std::string StorePath;
+RegistryRenameHook RenameHook = nullptr;
+bool WriteRefused = false;
 
 // --- Troubles to tell ----------------------------------------------------------------------
 
@@ -56,17 +56,17 @@ struct Troubles {
   std::string notReadReason;   // why the file could not be read or moved aside
   std::string notSavedReason;  // why the values could not be stored
 };
-Troubles gTroubles;
+Troubles ToTell;
 
 std::string TroubleText(Trouble kind) {
-  const std::string& path = gTroubles.path;
+  const std::string& path = ToTell.path;
   switch (kind) {
     case kTroubleKeptAside:
       return "The settings file could not be read, so the reader starts with its default settings. "
              "The file is kept as it was, under the name\n" +
-             gTroubles.aside;
+             ToTell.aside;
     case kTroubleNotRead:
-      return "The settings file could not be read (" + gTroubles.notReadReason +
+      return "The settings file could not be read (" + ToTell.notReadReason +
              "). The reader starts with its default settings and leaves the file as it is, so your settings "
              "will not be saved:\n" +
              path;
@@ -75,7 +75,7 @@ std::string TroubleText(Trouble kind) {
              "settings:\n" +
              path;
     case kTroubleNotSaved:
-      return "Your settings could not be saved (" + gTroubles.notSavedReason +
+      return "Your settings could not be saved (" + ToTell.notSavedReason +
              "). The settings file is as it was before:\n" + path;
   }
   return {};
@@ -84,15 +84,15 @@ std::string TroubleText(Trouble kind) {
 // Notes a trouble to tell, and says it on standard error too (the message
 // box may never be shown: a run ended by a signal shows none).
 void Record(Trouble kind, std::string detail = {}) {
-  if (gTroubles.path != RegistryPath()) {
-    gTroubles = Troubles();
-    gTroubles.path = RegistryPath();
+  if (ToTell.path != RegistryPath()) {
+    ToTell = Troubles();
+    ToTell.path = RegistryPath();
   }
-  if ((gTroubles.pending | gTroubles.told) & kind) return;
-  gTroubles.pending |= kind;
-  if (kind == kTroubleKeptAside) gTroubles.aside = std::move(detail);
-  if (kind == kTroubleNotRead) gTroubles.notReadReason = std::move(detail);
-  if (kind == kTroubleNotSaved) gTroubles.notSavedReason = std::move(detail);
+  if ((ToTell.pending | ToTell.told) & kind) return;
+  ToTell.pending |= kind;
+  if (kind == kTroubleKeptAside) ToTell.aside = std::move(detail);
+  if (kind == kTroubleNotRead) ToTell.notReadReason = std::move(detail);
+  if (kind == kTroubleNotSaved) ToTell.notSavedReason = std::move(detail);
   std::string line = TroubleText(kind);
   for (char& c : line) {
     if (c == '\n') c = ' ';
@@ -222,7 +222,7 @@ struct Store {
   FileRead read;
   RegistryDocument document;
 };
-Store gStore;
+Store LastRead;
 
 // The places in the file of the sections of the key at path, in order.
 std::vector<size_t> SectionsOf(const Store& store, std::string_view path) {
@@ -272,7 +272,7 @@ bool EndsWithLineEnd(std::string_view text) {
 // before the cut. A file that cannot be read as the format is moved aside; one
 // that cannot be opened, or moved, is left alone.
 Store& LoadStore() {
-  Store& store = gStore;
+  Store& store = LastRead;
   const std::string& path = RegistryPath();
   if (store.path != path) {
     store = Store();
@@ -444,14 +444,14 @@ bool Commit(const std::vector<PendingValue>& values, bool quiet) {
   const std::string& path = RegistryPath();
   const auto fail = [&](std::string reason) {
     // The document may hold values that never reached the file.
-    gStore.parsed = false;
+    LastRead.parsed = false;
     if (!quiet && !reason.empty()) Record(kTroubleNotSaved, std::move(reason));
     return false;
   };
   {
     // The file as last read, when it has not changed since (a batch's end).
-    const bool unchanged = gStore.parsed && gStore.path == path && SameVersion(gStore.read, path);
-    const Store& store = unchanged ? gStore : LoadStore();
+    const bool unchanged = LastRead.parsed && LastRead.path == path && SameVersion(LastRead.read, path);
+    const Store& store = unchanged ? LastRead : LoadStore();
     // A file that could not be read stays as it is; the user has been told.
     if (store.state == StoreState::kNotRead) return fail({});
     // Read again for a while already, and still cut.
@@ -461,7 +461,7 @@ bool Commit(const std::vector<PendingValue>& values, bool quiet) {
   struct stat st;
   if (ReadOnlyFile(WriteTarget(path), &st)) {
     // The user made the file read-only: told as it was read.
-    gWriteRefused = true;
+    WriteRefused = true;
     return fail({});
   }
   if (!MakeFolders(Folder(path))) return fail(ErrorText(errno));
@@ -515,7 +515,7 @@ bool Commit(const std::vector<PendingValue>& values, bool quiet) {
       written = false;
       error = errno;
     }
-    const bool stopped = written && gRenameHook && !gRenameHook(temporary);
+    const bool stopped = written && RenameHook && !RenameHook(temporary);
     if (written && !stopped && !SameVersion(store.read, path) && round < 10) {
       // Changed meanwhile: what was just written would lose that change.
       unlink(temporary.c_str());
@@ -531,7 +531,7 @@ bool Commit(const std::vector<PendingValue>& values, bool quiet) {
       fail(stopped ? std::string() : ErrorText(error));
       break;
     }
-    gWriteRefused = false;
+    WriteRefused = false;
     // The rename itself must reach the disk for the new file to be the one a crash leaves.
     const int dir = open(Folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -557,32 +557,32 @@ struct Batch {
   bool read = false;  // the store has been read in this batch
   std::vector<PendingValue> values;
 };
-Batch gBatch;
+Batch OpenBatch;
 
 }  // namespace
 
 void BeginRegistryBatch(bool quiet) {
-  if (gBatch.depth++ == 0) gBatch = {1, quiet, false, {}};
+  if (OpenBatch.depth++ == 0) OpenBatch = {1, quiet, false, {}};
 }
 
 bool EndRegistryBatch() {
-  if (gBatch.depth == 0 || --gBatch.depth > 0) return true;
-  const std::vector<PendingValue> values = std::move(gBatch.values);
-  const bool quiet = gBatch.quiet;
-  gBatch = {};
+  if (OpenBatch.depth == 0 || --OpenBatch.depth > 0) return true;
+  const std::vector<PendingValue> values = std::move(OpenBatch.values);
+  const bool quiet = OpenBatch.quiet;
+  OpenBatch = {};
   return values.empty() || Commit(values, quiet);
 }
 
 std::u16string TakeRegistryMessage() {
-  if (gTroubles.path != RegistryPath()) return {};
+  if (ToTell.path != RegistryPath()) return {};
   std::string text;
   for (const Trouble kind : {kTroubleKeptAside, kTroubleNotRead, kTroubleReadOnly, kTroubleNotSaved}) {
-    if (!(gTroubles.pending & kind)) continue;
+    if (!(ToTell.pending & kind)) continue;
     if (!text.empty()) text += "\n\n";
     text += TroubleText(kind);
   }
-  gTroubles.told |= gTroubles.pending;
-  gTroubles.pending = 0;
+  ToTell.told |= ToTell.pending;
+  ToTell.pending = 0;
   std::u16string wide;
   if (!Utf16FromUtf8(text, &wide)) {
     // A path that is not UTF-8: its bytes as Latin-1, readable enough.
@@ -605,16 +605,16 @@ std::string DefaultRegistryPath() {
   return folder + "/Brantholm/registry.reg";
 }
 
-void SetRegistryPath(std::string path) { gPath = std::move(path); }
+void SetRegistryPath(std::string path) { StorePath = std::move(path); }
 
 const std::string& RegistryPath() {
-  if (gPath.empty()) gPath = DefaultRegistryPath();
-  return gPath;
+  if (StorePath.empty()) StorePath = DefaultRegistryPath();
+  return StorePath;
 }
 
-void SetRegistryRenameHook(RegistryRenameHook hook) { gRenameHook = hook; }
+void SetRegistryRenameHook(RegistryRenameHook hook) { RenameHook = hook; }
 
-bool RegistryWriteRefused() { return gWriteRefused; }
+bool RegistryWriteRefused() { return WriteRefused; }
 
 // --- Keys ----------------------------------------------------------------------------------------------
 
@@ -632,8 +632,8 @@ RegistryKey OpenKey(std::u16string_view path, bool create) {
   if (!Utf8FromUtf16(path.data(), path.size(), &section)) return nullptr;
   RemoveLeftTemporaries();
   // In a batch the store is read at its first open only.
-  Store& store = gBatch.depth > 0 && gBatch.read ? gStore : LoadStore();
-  if (gBatch.depth > 0) gBatch.read = true;
+  Store& store = OpenBatch.depth > 0 && OpenBatch.read ? LastRead : LoadStore();
+  if (OpenBatch.depth > 0) OpenBatch.read = true;
   if (!KeyReads(store, section)) SetAside(store);
   auto* key = new (std::nothrow) PlatformRegistryKey{section, {}, create, {}};
   if (!key) return nullptr;
@@ -646,7 +646,7 @@ RegistryKey OpenKey(std::u16string_view path, bool create) {
   // A key exists while keys below it do.
   bool found = !sections.empty() || KeysBelow(store, section);
   // What this batch wrote to the key is read back as written.
-  for (const PendingValue& v : gBatch.values) {
+  for (const PendingValue& v : OpenBatch.values) {
     if (!SameRegistryName(v.section, section)) continue;
     found = true;
     RegistryItem item;
@@ -710,9 +710,9 @@ bool SetRegistryValue(RegistryKey key, std::u16string_view name, uint32_t type, 
 bool CloseRegistryKey(RegistryKey key) {
   if (!key) return false;
   bool ok = true;
-  if (gBatch.depth > 0) {
+  if (OpenBatch.depth > 0) {
     // Stored with the rest of the batch at its end.
-    for (PendingValue& v : key->pending) gBatch.values.push_back(std::move(v));
+    for (PendingValue& v : key->pending) OpenBatch.values.push_back(std::move(v));
   } else if (!key->pending.empty()) {
     ok = Commit(key->pending, false);
   }

@@ -28,7 +28,7 @@ constexpr ToolButton kButtons[] = {
 constexpr std::u16string_view kMenuTooltips[] = {u""};
 
 // Whether the task bar was visible at start, to show it again at the end.
-bool taskBarWasVisible = false;
+bool TaskBarWasVisible = false;
 
 uint16_t High16(uintptr_t v) { return static_cast<uint16_t>((v >> 16) & 0xFFFF); }
 
@@ -49,7 +49,7 @@ WindowHandle StartReader(InstanceHandle instance, int32_t showMode) {
   Reader.FullScreen = ReadSettingNumber(kMakerKey, u"FullScreen", 0);
   Reader.AllowSipInHebrewSearch = ReadSettingNumber(kMakerKey, u"AllowSipInHebrewSearch", 1);
   if (Reader.FullScreen) Reader.TaskBarWindow = FindWindow(kTaskBarClass, u"");
-  taskBarWasVisible = Reader.TaskBarWindow && IsWindowVisible(Reader.TaskBarWindow);
+  TaskBarWasVisible = Reader.TaskBarWindow && IsWindowVisible(Reader.TaskBarWindow);
   Reader.MenuBarOnBottom = ReadSettingNumber(kMakerKey, u"MenuBarOnBottom", 0);
   Reader.SurroundingGutter = ReadSettingNumber(kMakerKey, u"SurroundingGutter", 0);
 
@@ -62,7 +62,7 @@ int ReaderMain(InstanceHandle instance, std::u16string_view, int32_t showMode) {
   // A stop for lack of memory ends the loop with the main window still
   // there (its settings are saved already): it goes before the program ends.
   DestroyWindow(Reader.MainWindow);
-  if (Reader.TaskBarWindow && taskBarWasVisible) ShowWindow(Reader.TaskBarWindow, kShowNormal);
+  if (Reader.TaskBarWindow && TaskBarWasVisible) ShowWindow(Reader.TaskBarWindow, kShowNormal);
   return code;
 }
 

@@ -39,32 +39,32 @@ struct Script {
   std::optional<intptr_t> endOnInit;     // kNoticeInitDialog ends the dialog with this
   std::optional<intptr_t> endOnCommand;  // kNoticeCommand ends the dialog with this
 };
-Script gScript;
+Script Scripted;
 
 intptr_t TestProcedure(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
-  gScript.got.push_back({window, notice, wParam, lParam});
+  Scripted.got.push_back({window, notice, wParam, lParam});
   switch (notice) {
-    case kNoticeCreate: return gScript.createAnswer;
+    case kNoticeCreate: return Scripted.createAnswer;
     case kNoticePaint:
-      if (!gScript.paint) break;
-      gScript.paintSurface = BeginPaint(window, &gScript.paintDirty);
+      if (!Scripted.paint) break;
+      Scripted.paintSurface = BeginPaint(window, &Scripted.paintDirty);
       EndPaint(window);
       return 0;
     case kNoticeEraseBackground:
-      gScript.eraseMark = HeadlessWindowOf(window).dirty;
-      switch (gScript.erase) {
-        case Erase::kDefault: gScript.eraseAnswer = DefaultProcedure(window, notice, wParam, lParam); break;
-        case Erase::kHandled: gScript.eraseAnswer = 1; break;
-        case Erase::kIgnored: gScript.eraseAnswer = 0; break;
+      Scripted.eraseMark = HeadlessWindowOf(window).dirty;
+      switch (Scripted.erase) {
+        case Erase::kDefault: Scripted.eraseAnswer = DefaultProcedure(window, notice, wParam, lParam); break;
+        case Erase::kHandled: Scripted.eraseAnswer = 1; break;
+        case Erase::kIgnored: Scripted.eraseAnswer = 0; break;
       }
-      return gScript.eraseAnswer;
+      return Scripted.eraseAnswer;
     case kNoticeInitDialog:
-      if (gScript.endOnInit) EndDialog(window, *gScript.endOnInit);
+      if (Scripted.endOnInit) EndDialog(window, *Scripted.endOnInit);
       return 0;
     case kNoticeCommand:
-      for (uint32_t n : gScript.postOnDispatch) PostNotice(window, n, 0, 0);
-      gScript.postOnDispatch.clear();
-      if (gScript.endOnCommand) EndDialog(window, *gScript.endOnCommand);
+      for (uint32_t n : Scripted.postOnDispatch) PostNotice(window, n, 0, 0);
+      Scripted.postOnDispatch.clear();
+      if (Scripted.endOnCommand) EndDialog(window, *Scripted.endOnCommand);
       return 0;
     default: break;
   }
@@ -84,7 +84,7 @@ void ExpectRect(const Rect& got, const Rect& expected, const char* what) {
 
 std::vector<uint32_t> NoticesOf(WindowHandle window) {
   std::vector<uint32_t> notices;
-  for (const HeadlessNotice& n : gScript.got) {
+  for (const HeadlessNotice& n : Scripted.got) {
     if (n.window == window) notices.push_back(n.notice);
   }
   return notices;
@@ -94,7 +94,7 @@ class HeadlessWindows : public testing::Test {
  protected:
   void SetUp() override {
     ResetHeadless();
-    gScript = Script{};
+    Scripted = Script{};
     ASSERT_TRUE(RegisterWindowClass({u"White", TestProcedure, 0, kWhiteBrush, false}));
     ASSERT_TRUE(RegisterWindowClass({u"Black", TestProcedure, 0, kBlackBrush, false}));
     ASSERT_TRUE(RegisterWindowClass({u"Redraw", TestProcedure, 0, kWhiteBrush, true}));
@@ -110,7 +110,7 @@ class HeadlessWindows : public testing::Test {
 
 TEST_F(HeadlessWindows, CreateSendsCreateThenSizeToTopLevelWindowsOnly) {
   const WindowHandle main = TopLevel(u"White", {0, 0, 100, 100});
-  gScript.got.clear();
+  Scripted.got.clear();
   const struct {
     const char* name;
     WindowHandle parent;
@@ -123,15 +123,15 @@ TEST_F(HeadlessWindows, CreateSendsCreateThenSizeToTopLevelWindowsOnly) {
       {"child", main, {5, 6, 25, 16}, {kNoticeCreate}, {0, 0, 20, 10}},
   };
   for (const auto& c : cases) {
-    gScript.got.clear();
+    Scripted.got.clear();
     const uint32_t style = c.parent ? kStyleVisible | kStyleChild : uint32_t{kStyleVisible};
     const WindowHandle w = CreateWindow(u"White", u"Window", style, c.rect, c.parent, 77);
     ASSERT_NE(w, nullptr) << c.name;
     EXPECT_EQ(NoticesOf(w), c.notices) << c.name;
-    EXPECT_EQ(gScript.got.size(), c.notices.size()) << c.name << ": notices to other windows";
-    EXPECT_EQ(gScript.got.front().lParam, 77) << c.name << ": the start parameter";
+    EXPECT_EQ(Scripted.got.size(), c.notices.size()) << c.name << ": notices to other windows";
+    EXPECT_EQ(Scripted.got.front().lParam, 77) << c.name << ": the start parameter";
     if (c.notices.size() > 1) {
-      EXPECT_EQ(gScript.got[1].lParam, SizeParameter(c.client.right, c.client.bottom)) << c.name;
+      EXPECT_EQ(Scripted.got[1].lParam, SizeParameter(c.client.right, c.client.bottom)) << c.name;
     }
     const Rect client = GetClientRect(w);
     EXPECT_EQ(client.right, c.client.right) << c.name;
@@ -143,13 +143,13 @@ TEST_F(HeadlessWindows, CreateSendsCreateThenSizeToTopLevelWindowsOnly) {
 TEST_F(HeadlessWindows, CreateGivesNothingForAnUnknownClassOrARefusedCreate) {
   EXPECT_FALSE(RegisterWindowClass({u"White", TestProcedure, 0, kWhiteBrush, false})) << "the name is taken";
   EXPECT_EQ(TopLevel(u"Unknown", {0, 0, 10, 10}), nullptr);
-  EXPECT_TRUE(gScript.got.empty());
+  EXPECT_TRUE(Scripted.got.empty());
 
-  gScript.createAnswer = -1;
+  Scripted.createAnswer = -1;
   EXPECT_EQ(TopLevel(u"White", {0, 0, 10, 10}), nullptr);
-  ASSERT_EQ(gScript.got.size(), 2u);
-  EXPECT_EQ(gScript.got[1].notice, kNoticeDestroy);
-  EXPECT_TRUE(HeadlessWindowOf(gScript.got[0].window).destroyed);
+  ASSERT_EQ(Scripted.got.size(), 2u);
+  EXPECT_EQ(Scripted.got[1].notice, kNoticeDestroy);
+  EXPECT_TRUE(HeadlessWindowOf(Scripted.got[0].window).destroyed);
   EXPECT_EQ(GetForegroundWindow(), nullptr);
 }
 
@@ -176,11 +176,11 @@ TEST_F(HeadlessWindows, TheKeptSurfaceSurvivesAResizeWithItsPixels) {
     FillRect(surface, {0, 0, 10, 10}, GetStockBrush(kWhiteBrush));
     ReleaseWindowSurface(w, surface);
 
-    gScript.got.clear();
+    Scripted.got.clear();
     HeadlessResize(w, 60, 20);
-    ASSERT_EQ(gScript.got.size(), 1u) << name;
-    EXPECT_EQ(gScript.got[0].notice, kNoticeSize) << name;
-    EXPECT_EQ(gScript.got[0].lParam, SizeParameter(60, 20)) << name;
+    ASSERT_EQ(Scripted.got.size(), 1u) << name;
+    EXPECT_EQ(Scripted.got[0].notice, kNoticeSize) << name;
+    EXPECT_EQ(Scripted.got[0].lParam, SizeParameter(60, 20)) << name;
     EXPECT_EQ(GetClientRect(w).right, 60) << name;
     EXPECT_EQ(GetClientRect(w).bottom, 20) << name;
 
@@ -200,10 +200,10 @@ TEST_F(HeadlessWindows, TheKeptSurfaceSurvivesAResizeWithItsPixels) {
     EXPECT_EQ(r.dirty.bottom, c.markedAfter.bottom) << name;
     EXPECT_TRUE(r.erase) << name;
 
-    gScript.got.clear();
+    Scripted.got.clear();
     HeadlessResize(w, 60, 20);
     MoveWindow(w, {0, 0, 60, 20}, false);
-    EXPECT_TRUE(gScript.got.empty()) << name << ": the same size is no change";
+    EXPECT_TRUE(Scripted.got.empty()) << name << ": the same size is no change";
     MoveWindow(w, {0, 0, 50, 50}, false);
     EXPECT_EQ(NoticesOf(w), std::vector<uint32_t>{kNoticeSize}) << name;
     EXPECT_EQ(GetPixel(GetWindowSurface(w), 49, 49), c.background) << name;
@@ -225,8 +225,8 @@ TEST_F(HeadlessWindows, PaintSendsWhatIsMarkedAndErasesWhenAsked) {
   for (const auto& c : cases) {
     const WindowHandle w = TopLevel(u"White", {0, 0, 40, 30});
     HeadlessPaint(w);  // the first paint of a window created visible
-    EXPECT_EQ(gScript.paintDirty.right, 40) << c.name;
-    EXPECT_EQ(gScript.paintDirty.bottom, 30) << c.name;
+    EXPECT_EQ(Scripted.paintDirty.right, 40) << c.name;
+    EXPECT_EQ(Scripted.paintDirty.bottom, 30) << c.name;
 
     const SurfaceHandle surface = GetWindowSurface(w);
     FillRect(surface, {0, 0, 40, 30}, GetStockBrush(kBlackBrush));
@@ -235,11 +235,11 @@ TEST_F(HeadlessWindows, PaintSendsWhatIsMarkedAndErasesWhenAsked) {
     const Rect b{10, 10, 20, 50};  // clipped to the client area
     InvalidateRect(w, &a, c.erase);
     InvalidateRect(w, &b, false);
-    gScript.got.clear();
+    Scripted.got.clear();
     HeadlessPaint(w);
     EXPECT_EQ(NoticesOf(w), c.notices) << c.name;
-    EXPECT_EQ(gScript.paintSurface, surface) << c.name;
-    const Rect& d = gScript.paintDirty;
+    EXPECT_EQ(Scripted.paintSurface, surface) << c.name;
+    const Rect& d = Scripted.paintDirty;
     EXPECT_EQ(d.left, 5) << c.name;
     EXPECT_EQ(d.top, 5) << c.name;
     EXPECT_EQ(d.right, 20) << c.name;
@@ -249,23 +249,23 @@ TEST_F(HeadlessWindows, PaintSendsWhatIsMarkedAndErasesWhenAsked) {
     EXPECT_EQ(GetPixel(surface, 4, 5), kBlack) << c.name << ": outside the mark";
     EXPECT_EQ(GetPixel(surface, 20, 29), kBlack) << c.name << ": outside the mark";
 
-    gScript.got.clear();
+    Scripted.got.clear();
     HeadlessPaint(w);
-    EXPECT_TRUE(gScript.got.empty()) << c.name << ": the mark was cleared";
+    EXPECT_TRUE(Scripted.got.empty()) << c.name << ": the mark was cleared";
   }
   EXPECT_EQ(Headless().paintsOpen, 0);
 }
 
 TEST_F(HeadlessWindows, HiddenWindowsWaitForPaintAndDefaultPaintClearsTheMark) {
   const WindowHandle w = TopLevel(u"White", {0, 0, 40, 30}, 0);
-  gScript.got.clear();
+  Scripted.got.clear();
   Headless().defaultNotices.clear();
   InvalidateRect(w, nullptr, true);
   HeadlessPaint(w);
-  EXPECT_TRUE(gScript.got.empty()) << "hidden";
+  EXPECT_TRUE(Scripted.got.empty()) << "hidden";
 
   ShowWindow(w, kShowNormal);
-  gScript.paint = false;
+  Scripted.paint = false;
   HeadlessPaint(w);
   const std::vector<uint32_t> expected = {kNoticePaint, kNoticeEraseBackground};  // the default paint's BeginPaint
   EXPECT_EQ(NoticesOf(w), expected);
@@ -295,14 +295,14 @@ TEST_F(HeadlessWindows, EraseBackgroundGoesToTheProcedureAndOnlyTheDefaultFills)
     const Rect marked{5, 6, 15, 16};
     InvalidateRect(w, &marked, true);
 
-    gScript.erase = c.erase;
-    gScript.got.clear();
+    Scripted.erase = c.erase;
+    Scripted.got.clear();
     HeadlessPaint(w);
     ASSERT_EQ(NoticesOf(w), (std::vector<uint32_t>{kNoticePaint, kNoticeEraseBackground})) << c.name;
-    EXPECT_EQ(gScript.got[1].wParam, reinterpret_cast<uintptr_t>(surface)) << c.name << ": the window's surface";
-    ExpectRect(gScript.eraseMark, marked, c.name);  // the mark is still set while erasing
-    ExpectRect(gScript.paintDirty, marked, c.name);
-    EXPECT_EQ(gScript.eraseAnswer, c.answer) << c.name;
+    EXPECT_EQ(Scripted.got[1].wParam, reinterpret_cast<uintptr_t>(surface)) << c.name << ": the window's surface";
+    ExpectRect(Scripted.eraseMark, marked, c.name);  // the mark is still set while erasing
+    ExpectRect(Scripted.paintDirty, marked, c.name);
+    EXPECT_EQ(Scripted.eraseAnswer, c.answer) << c.name;
     EXPECT_EQ(GetPixel(surface, 5, 6), c.inside) << c.name;
     EXPECT_EQ(GetPixel(surface, 14, 15), c.inside) << c.name;
     EXPECT_EQ(GetPixel(surface, 15, 15), kBlack) << c.name << ": outside the mark";
@@ -316,10 +316,10 @@ TEST_F(HeadlessWindows, EraseBackgroundGoesToTheProcedureAndOnlyTheDefaultFills)
 
 TEST_F(HeadlessWindows, TheLoopDispatchesInOrderUntilTheQuitAndGivesMinusOneWhenDry) {
   const WindowHandle w = TopLevel(u"White", {0, 0, 10, 10});
-  gScript.got.clear();
+  Scripted.got.clear();
   EXPECT_TRUE(PostNotice(w, kNoticeKeyDown, kKeyUp, 0));
   EXPECT_TRUE(PostNotice(w, kNoticeCommand, kCommandSearch, 0));
-  gScript.postOnDispatch = {kNoticeHelp};  // posted while the loop runs: after what is queued
+  Scripted.postOnDispatch = {kNoticeHelp};  // posted while the loop runs: after what is queued
   PostQuit(7);
   EXPECT_TRUE(PostNotice(w, kNoticeKeyDown, kKeyDown, 0));
 
@@ -327,22 +327,22 @@ TEST_F(HeadlessWindows, TheLoopDispatchesInOrderUntilTheQuitAndGivesMinusOneWhen
   EXPECT_EQ(NoticesOf(w), (std::vector<uint32_t>{kNoticeKeyDown, kNoticeCommand}));
   EXPECT_EQ(RunMessageLoop(), -1) << "the queue ran dry";
   EXPECT_EQ(NoticesOf(w), (std::vector<uint32_t>{kNoticeKeyDown, kNoticeCommand, kNoticeKeyDown, kNoticeHelp}));
-  EXPECT_EQ(gScript.got[2].wParam, kKeyDown);
+  EXPECT_EQ(Scripted.got[2].wParam, kKeyDown);
   EXPECT_EQ(Headless().quitRequests, 1);
 }
 
 TEST_F(HeadlessWindows, PumpStopsAtAQuitAndRemembersIt) {
   const WindowHandle w = TopLevel(u"White", {0, 0, 10, 10});
-  gScript.got.clear();
+  Scripted.got.clear();
   PostNotice(w, kNoticeCommand, 1, 0);
   PostQuit(5);
   PostNotice(w, kNoticeCommand, 2, 0);
   HeadlessPump();
-  ASSERT_EQ(gScript.got.size(), 1u);
+  ASSERT_EQ(Scripted.got.size(), 1u);
   EXPECT_EQ(Headless().quitCode, 5);
   HeadlessPump();
-  ASSERT_EQ(gScript.got.size(), 2u);
-  EXPECT_EQ(gScript.got[1].wParam, 2u);
+  ASSERT_EQ(Scripted.got.size(), 2u);
+  EXPECT_EQ(Scripted.got[1].wParam, 2u);
 }
 
 TEST_F(HeadlessWindows, DestroySendsDestroyThenTakesTheChildrenAndDropsLaterNotices) {
@@ -352,7 +352,7 @@ TEST_F(HeadlessWindows, DestroySendsDestroyThenTakesTheChildrenAndDropsLaterNoti
   const WindowHandle second = CreateWindow(u"White", u"", kStyleChild | kStyleVisible, {0, 0, 10, 10}, main, 0);
   const WindowHandle bar = CreateScrollBar(main, u"scroll", {0, 0, 0, 0});
   SetFocus(second);
-  gScript.got.clear();
+  Scripted.got.clear();
 
   EXPECT_TRUE(PostNotice(main, kNoticeCommand, 1, 0));
   EXPECT_TRUE(PostNotice(main, kNoticeClose, 0, 0));  // the default procedure destroys on close
@@ -364,22 +364,22 @@ TEST_F(HeadlessWindows, DestroySendsDestroyThenTakesTheChildrenAndDropsLaterNoti
                                                 {first, kNoticeDestroy, 0, 0},
                                                 {inner, kNoticeDestroy, 0, 0},
                                                 {second, kNoticeDestroy, 0, 0}};
-  ASSERT_EQ(gScript.got.size(), expected.size());
+  ASSERT_EQ(Scripted.got.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(gScript.got[i].window, expected[i].window) << i;
-    EXPECT_EQ(gScript.got[i].notice, expected[i].notice) << i;
+    EXPECT_EQ(Scripted.got[i].window, expected[i].window) << i;
+    EXPECT_EQ(Scripted.got[i].notice, expected[i].notice) << i;
   }
   for (WindowHandle w : {main, first, inner, second, bar}) EXPECT_TRUE(HeadlessWindowOf(w).destroyed);
   EXPECT_TRUE(HeadlessWindowOf(main).children.empty());
   EXPECT_EQ(GetForegroundWindow(), nullptr);
   EXPECT_EQ(GetFocus(), nullptr);
 
-  gScript.got.clear();
+  Scripted.got.clear();
   EXPECT_FALSE(PostNotice(main, kNoticeCommand, 2, 0));
   EXPECT_EQ(SendNotice(first, kNoticeCommand, 3, 0), 0);
   DestroyWindow(main);
   HeadlessPaint(main);
-  EXPECT_TRUE(gScript.got.empty());
+  EXPECT_TRUE(Scripted.got.empty());
   EXPECT_EQ(GetWindowSurface(main), nullptr);
   EXPECT_EQ(HeadlessWindowOf(main).title, u"Window") << "the record stays";
 }
@@ -542,7 +542,7 @@ constexpr DialogResource kTestTemplates[] = {
 
 std::vector<HeadlessNotice> GotBy(WindowHandle window) {
   std::vector<HeadlessNotice> got;
-  for (const HeadlessNotice& n : gScript.got) {
+  for (const HeadlessNotice& n : Scripted.got) {
     if (n.window == window) got.push_back(n);
   }
   return got;
@@ -567,8 +567,8 @@ TEST_F(HeadlessWindows, ADialogRunsItsScriptBetweenItsFirstNoticesAndItsDestroy)
     const WindowHandle owner = TopLevel(u"White", {100, 50, 340, 370});
     const WindowHandle field = CreateWindow(u"White", u"", kStyleChild | kStyleVisible, {0, 0, 10, 10}, owner, 0);
     SetFocus(field);
-    gScript = Script{};
-    gScript.endOnCommand = 42;
+    Scripted = Script{};
+    Scripted.endOnCommand = 42;
     int scriptCalls = 0;
     WindowHandle button = nullptr;
     Headless().dialogScript = [&](WindowHandle dialog) {
@@ -685,9 +685,9 @@ TEST_F(HeadlessWindows, ADialogLeftOpenGetsCancelAndEndsWithWhatItsProcedureGive
   };
   for (const auto& c : cases) {
     const WindowHandle owner = TopLevel(u"White", {0, 0, 240, 320});
-    gScript = Script{};
-    gScript.endOnInit = c.endOnInit;
-    gScript.endOnCommand = c.endOnCommand;
+    Scripted = Script{};
+    Scripted.endOnInit = c.endOnInit;
+    Scripted.endOnCommand = c.endOnCommand;
     Headless().shows.clear();
     int scriptCalls = 0;
     Headless().dialogScript = nullptr;
@@ -724,11 +724,11 @@ TEST_F(HeadlessWindows, ADialogLeftOpenGetsCancelAndEndsWithWhatItsProcedureGive
 
 TEST_F(HeadlessWindows, AMissingTemplateGivesMinusOneAndNoWindow) {
   const WindowHandle owner = TopLevel(u"White", {0, 0, 240, 320});
-  gScript.got.clear();
+  Scripted.got.clear();
   bool scripted = false;
   Headless().dialogScript = [&](WindowHandle) { scripted = true; };
   EXPECT_EQ(DialogBox(999, owner, TestProcedure, 5), -1);
-  EXPECT_TRUE(gScript.got.empty());
+  EXPECT_TRUE(Scripted.got.empty());
   EXPECT_FALSE(scripted);
   ASSERT_EQ(Headless().dialogRuns.size(), 1u);
   const HeadlessDialogRun& run = Headless().dialogRuns[0];
@@ -745,7 +745,7 @@ TEST_F(HeadlessWindows, AMissingTemplateGivesMinusOneAndNoWindow) {
   EndDialog(nullptr, 1);
   EXPECT_EQ(GetDialogItem(nullptr, 1), nullptr);
   EXPECT_FALSE(HeadlessWindowOf(owner).destroyed);
-  EXPECT_TRUE(gScript.got.empty());
+  EXPECT_TRUE(Scripted.got.empty());
 }
 
 TEST_F(HeadlessWindows, TheFullScreenSetUpGivesADialogTheMainWindowsArea) {
@@ -767,10 +767,10 @@ TEST_F(HeadlessWindows, TheFullScreenSetUpGivesADialogTheMainWindowsArea) {
   for (const auto& c : cases) {
     DestroyWindow(TopLevel(u"White", {0, 0, 50, 50}));  // gone: never the main window
     WindowHandle main = c.main == Main::kBefore ? TopLevel(u"White", kMainRect) : nullptr;
-    gScript = Script{};
+    Scripted = Script{};
     Headless().dialogScript = [&](WindowHandle dialog) {
       if (c.main == Main::kInScript) main = TopLevel(u"White", kMainRect);
-      gScript.got.clear();
+      Scripted.got.clear();
       SetUpFullScreenDialog(dialog, c.flags);
       ExpectRect(GetWindowRect(dialog), c.screen, c.name);
       const std::vector<HeadlessNotice> got = GotBy(dialog);
@@ -905,13 +905,13 @@ TEST_F(HeadlessWindows, AnotherStartTakesCommandsAndRaises) {
   EXPECT_EQ(GetForegroundWindow(), found);
   EXPECT_EQ(GetTopLevelWindow(found), found);
 
-  gScript.got.clear();
+  Scripted.got.clear();
   EXPECT_EQ(SendNotice(found, kNoticeCommand, kCommandIndex, 0), 0);
   EXPECT_FALSE(PostNotice(found, kNoticeCommand, kCommandSearch, 0)) << "it answers SendNotice only";
   SetForegroundWindow(found);
   EXPECT_EQ(other.commands, std::vector<uint16_t>{kCommandIndex});
   EXPECT_EQ(other.raised, 1);
-  EXPECT_TRUE(gScript.got.empty());
+  EXPECT_TRUE(Scripted.got.empty());
 }
 
 TEST_F(HeadlessWindows, ACloseRequestReachesTheSingleInstanceWindow) {
@@ -919,13 +919,13 @@ TEST_F(HeadlessWindows, ACloseRequestReachesTheSingleInstanceWindow) {
   EXPECT_FALSE(HeadlessCloseRequest());
   TopLevel(u"Quenzil", {0, 0, 10, 10});  // titled "Window": not the single instance
   const WindowHandle main = CreateWindow(u"Quenzil", u"Quenzil", kStyleVisible, {0, 0, 10, 10}, nullptr, 0);
-  gScript.got.clear();
+  Scripted.got.clear();
   EXPECT_TRUE(HeadlessCloseRequest());
-  EXPECT_TRUE(gScript.got.empty()) << "posted, not sent";
+  EXPECT_TRUE(Scripted.got.empty()) << "posted, not sent";
   HeadlessPump();
-  ASSERT_EQ(gScript.got.size(), 1u);
-  EXPECT_EQ(gScript.got[0].window, main);
-  EXPECT_EQ(gScript.got[0].notice, kNoticeCloseReader);
+  ASSERT_EQ(Scripted.got.size(), 1u);
+  EXPECT_EQ(Scripted.got[0].window, main);
+  EXPECT_EQ(Scripted.got[0].notice, kNoticeCloseReader);
 }
 
 }  // namespace
@@ -957,7 +957,7 @@ TEST_F(HeadlessWindows, AModalLoopEndsAtAQuitOrCloseRequestAndLeavesItToTheMainL
   for (const auto& c : cases) {
     const char* name = c.name;
     const WindowHandle main = CreateWindow(u"Quenzil", u"Quenzil", kStyleVisible, {0, 0, 240, 320}, nullptr, 0);
-    gScript = Script{};
+    Scripted = Script{};
     Headless().messageBoxAnswers = {kIdYes};
     auto request = [&] {
       if (c.what == What::kQuit) {

@@ -383,47 +383,47 @@ struct State {
   intptr_t dialogResult = 0;
   int32_t noted = 0;
 };
-State state;
+State Case;
 
 intptr_t WindowProcedure(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
-  state.got.push_back({kWindow, notice, wParam, lParam});
+  Case.got.push_back({kWindow, notice, wParam, lParam});
   if (notice == kNoticeCreate) return lParam == kRefuse ? -1 : 0;
   if (notice == kNoticePaint) {
-    const size_t at = state.got.size() - 1;
+    const size_t at = Case.got.size() - 1;
     Rect dirty{};
     if (BeginPaint(window, &dirty)) EndPaint(window);
-    state.got[at].painted = dirty;
+    Case.got[at].painted = dirty;
     return 0;
   }
   return DefaultProcedure(window, notice, wParam, lParam);
 }
 
 void PlayScript(WindowHandle dialog) {
-  switch (state.script) {
+  switch (Case.script) {
     case kEndWith5: EndDialog(dialog, 5); break;
     case kEndInInit: break;
-    case kCloseButton: state.driver->userClose(dialog); break;
+    case kCloseButton: Case.driver->userClose(dialog); break;
     case kCloseNotice: SendNotice(dialog, kNoticeClose, 0, 0); break;
-    case kOkButton: state.driver->userOk(dialog); break;
+    case kOkButton: Case.driver->userOk(dialog); break;
     case kOwnBarClick:
       SetScrollInfo(dialog, 0, 40, 10, 3, true);
-      state.driver->userScroll(dialog, nullptr, kScrollLineDown);
+      Case.driver->userScroll(dialog, nullptr, kScrollLineDown);
       EndDialog(dialog, 6);
       break;
     case kFocusCheck:
-      state.driver->settle();  // the dialog shown and active, as the user would find it
-      state.noted = GetFocus() != nullptr && GetFocus() == GetDialogItem(dialog, 1013) ? 1 : 0;
+      Case.driver->settle();  // the dialog shown and active, as the user would find it
+      Case.noted = GetFocus() != nullptr && GetFocus() == GetDialogItem(dialog, 1013) ? 1 : 0;
       EndDialog(dialog, 4);
       break;
   }
 }
 
 intptr_t DialogProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
-  state.got.push_back({kDialog, notice, wParam, lParam});
+  Case.got.push_back({kDialog, notice, wParam, lParam});
   switch (notice) {
     case kNoticeInitDialog:
-      state.dialog = dialog;
-      if (state.script == kEndInInit) {
+      Case.dialog = dialog;
+      if (Case.script == kEndInInit) {
         EndDialog(dialog, 9);
       } else {
         PostNotice(dialog, kPrivate, 0, 0);
@@ -441,82 +441,82 @@ void RegisterClasses() {
 }
 
 void Play(const Call& call) {
-  const ConformanceDriver& d = *state.driver;
+  const ConformanceDriver& d = *Case.driver;
   switch (call.what) {
     case Do::kCreate:
       RegisterClasses();
-      state.window = CreateWindow((call.c & kKeepOnResize) ? u"ConformanceKeep" : u"ConformanceRedraw", u"Conformance",
+      Case.window = CreateWindow((call.c & kKeepOnResize) ? u"ConformanceKeep" : u"ConformanceRedraw", u"Conformance",
                                   (call.c & kVisible) ? uint32_t{kStyleVisible} : 0u, {10, 10, 10 + call.a, 10 + call.b},
                                   nullptr, call.d);
       break;
-    case Do::kShow: ShowWindow(state.window, kShowNormal); break;
-    case Do::kMove: MoveWindow(state.window, {10, 10, 10 + call.a, 10 + call.b}, call.c != 0); break;
-    case Do::kSetSize: SetWindowSize(state.window, call.a, call.b); break;
-    case Do::kUserResize: d.userResize(state.window, call.a, call.b); break;
-    case Do::kUserClose: d.userClose(state.window); break;
+    case Do::kShow: ShowWindow(Case.window, kShowNormal); break;
+    case Do::kMove: MoveWindow(Case.window, {10, 10, 10 + call.a, 10 + call.b}, call.c != 0); break;
+    case Do::kSetSize: SetWindowSize(Case.window, call.a, call.b); break;
+    case Do::kUserResize: d.userResize(Case.window, call.a, call.b); break;
+    case Do::kUserClose: d.userClose(Case.window); break;
     case Do::kInvalidate: {
       const Rect part{call.a, call.b, call.c, call.d};
-      InvalidateRect(state.window, &part, false);
+      InvalidateRect(Case.window, &part, false);
       break;
     }
-    case Do::kInvalidateAll: InvalidateRect(state.window, nullptr, call.a != 0); break;
-    case Do::kUpdate: UpdateWindow(state.window); break;
-    case Do::kPost: PostNotice(state.window, kPrivate, static_cast<uintptr_t>(call.a), 0); break;
-    case Do::kSend: SendNotice(state.window, kPrivate, static_cast<uintptr_t>(call.a), 0); break;
+    case Do::kInvalidateAll: InvalidateRect(Case.window, nullptr, call.a != 0); break;
+    case Do::kUpdate: UpdateWindow(Case.window); break;
+    case Do::kPost: PostNotice(Case.window, kPrivate, static_cast<uintptr_t>(call.a), 0); break;
+    case Do::kSend: SendNotice(Case.window, kPrivate, static_cast<uintptr_t>(call.a), 0); break;
     case Do::kPump: d.pump(); break;
     case Do::kSettle: d.settle(); break;
     case Do::kRunLoop:
       PostQuit(call.a);
       EXPECT_EQ(RunMessageLoop(), call.a) << "the loop's exit code";
       break;
-    case Do::kDestroy: DestroyWindow(state.window); break;
-    case Do::kScrollBar: state.bar = CreateScrollBar(state.window, u"Bar", {call.a, call.b, call.a, call.b}); break;
-    case Do::kSetScroll: SetScrollInfo(state.bar, call.a, call.b, call.c, call.d, true); break;
-    case Do::kUserScroll: d.userScroll(state.window, state.bar, static_cast<uint32_t>(call.a)); break;
+    case Do::kDestroy: DestroyWindow(Case.window); break;
+    case Do::kScrollBar: Case.bar = CreateScrollBar(Case.window, u"Bar", {call.a, call.b, call.a, call.b}); break;
+    case Do::kSetScroll: SetScrollInfo(Case.bar, call.a, call.b, call.c, call.d, true); break;
+    case Do::kUserScroll: d.userScroll(Case.window, Case.bar, static_cast<uint32_t>(call.a)); break;
     case Do::kDialog:
-      state.script = static_cast<Script>(call.c);
-      state.dialogResult = DialogBox(static_cast<uint16_t>(call.a), state.window, DialogProcedure, call.b);
+      Case.script = static_cast<Script>(call.c);
+      Case.dialogResult = DialogBox(static_cast<uint16_t>(call.a), Case.window, DialogProcedure, call.b);
       break;
     case Do::kMenuBar:
-      state.menuBar = CreateMenuBar(state.window, 102);
-      state.menu = BarMenu(state.menuBar, 40003);
-      ASSERT_NE(state.menu, nullptr) << "the menu bar's share popup";
+      Case.menuBar = CreateMenuBar(Case.window, 102);
+      Case.menu = BarMenu(Case.menuBar, 40003);
+      ASSERT_NE(Case.menu, nullptr) << "the menu bar's share popup";
       break;
     case Do::kCommandBar:
-      state.menuBar = CreateCommandBar(state.window, 1);
-      EXPECT_TRUE(InsertBarMenu(state.menuBar, 102));
-      state.menu = BarMenu(state.menuBar, 0);
-      ASSERT_NE(state.menu, nullptr) << "the command bar's menu";
+      Case.menuBar = CreateCommandBar(Case.window, 1);
+      EXPECT_TRUE(InsertBarMenu(Case.menuBar, 102));
+      Case.menu = BarMenu(Case.menuBar, 0);
+      ASSERT_NE(Case.menu, nullptr) << "the command bar's menu";
       break;
-    case Do::kMenuOf: state.menu = BarMenu(state.menuBar, static_cast<uint16_t>(call.a)); break;
-    case Do::kDestroyBar: DestroyBar(state.menuBar); break;
-    case Do::kCheck: CheckMenuItem(state.menu, static_cast<uint16_t>(call.a), call.b != 0); break;
+    case Do::kMenuOf: Case.menu = BarMenu(Case.menuBar, static_cast<uint16_t>(call.a)); break;
+    case Do::kDestroyBar: DestroyBar(Case.menuBar); break;
+    case Do::kCheck: CheckMenuItem(Case.menu, static_cast<uint16_t>(call.a), call.b != 0); break;
     case Do::kRadio:
-      CheckMenuRadioItem(state.menu, static_cast<uint16_t>(call.a), static_cast<uint16_t>(call.b),
+      CheckMenuRadioItem(Case.menu, static_cast<uint16_t>(call.a), static_cast<uint16_t>(call.b),
                          static_cast<uint16_t>(call.c));
       break;
-    case Do::kClear: state.got.clear(); break;
-    case Do::kIsCreated: EXPECT_EQ(state.window != nullptr, call.a != 0) << "CreateWindow's window"; break;
-    case Do::kIsPostable: EXPECT_EQ(PostNotice(state.window, 0x0401, 0, 0), call.a != 0) << "posting to the window"; break;
-    case Do::kIsBarPostable: EXPECT_EQ(PostNotice(state.bar, 0x0401, 0, 0), call.a != 0) << "posting to the bar"; break;
-    case Do::kIsVisible: EXPECT_EQ(IsWindowVisible(state.window), call.a != 0) << "IsWindowVisible"; break;
+    case Do::kClear: Case.got.clear(); break;
+    case Do::kIsCreated: EXPECT_EQ(Case.window != nullptr, call.a != 0) << "CreateWindow's window"; break;
+    case Do::kIsPostable: EXPECT_EQ(PostNotice(Case.window, 0x0401, 0, 0), call.a != 0) << "posting to the window"; break;
+    case Do::kIsBarPostable: EXPECT_EQ(PostNotice(Case.bar, 0x0401, 0, 0), call.a != 0) << "posting to the bar"; break;
+    case Do::kIsVisible: EXPECT_EQ(IsWindowVisible(Case.window), call.a != 0) << "IsWindowVisible"; break;
     case Do::kIsForeground:
-      EXPECT_EQ(GetForegroundWindow() == state.window, call.a != 0) << "the window is the foreground";
+      EXPECT_EQ(GetForegroundWindow() == Case.window, call.a != 0) << "the window is the foreground";
       break;
     case Do::kIsClient: {
-      const Rect client = GetClientRect(state.window);
+      const Rect client = GetClientRect(Case.window);
       EXPECT_EQ(client.left, 0);
       EXPECT_EQ(client.top, 0);
       EXPECT_EQ(client.right, call.a) << "client width";
       EXPECT_EQ(client.bottom, call.b) << "client height";
       break;
     }
-    case Do::kIsResult: EXPECT_EQ(state.dialogResult, call.a) << "DialogBox's result"; break;
+    case Do::kIsResult: EXPECT_EQ(Case.dialogResult, call.a) << "DialogBox's result"; break;
     case Do::kIsChecked:
-      EXPECT_EQ(IsMenuItemChecked(state.menu, static_cast<uint16_t>(call.a)), call.b != 0) << "item " << call.a;
+      EXPECT_EQ(IsMenuItemChecked(Case.menu, static_cast<uint16_t>(call.a)), call.b != 0) << "item " << call.a;
       break;
-    case Do::kIsScrollAt: EXPECT_EQ(d.scrollPosition(state.bar), call.a) << "the bar's position"; break;
-    case Do::kIsNoted: EXPECT_EQ(state.noted, call.a) << "the script's note"; break;
+    case Do::kIsScrollAt: EXPECT_EQ(d.scrollPosition(Case.bar), call.a) << "the bar's position"; break;
+    case Do::kIsNoted: EXPECT_EQ(Case.noted, call.a) << "the script's note"; break;
   }
 }
 
@@ -526,7 +526,7 @@ bool Matches(How how, intptr_t expected, intptr_t got) {
     case kExact: return got == expected;
     case kAny: return true;
     case kLow: return Low16(static_cast<uintptr_t>(got)) == Low16(static_cast<uintptr_t>(expected));
-    case kTheBar: return got == reinterpret_cast<intptr_t>(state.bar);
+    case kTheBar: return got == reinterpret_cast<intptr_t>(Case.bar);
     case kDialogSize: {
       // A template's size in pixels: x units * width / 4 by y units * height / 8.
       const DialogResource* t = FindDialog(118);
@@ -562,14 +562,14 @@ void PrintTo(const ConformanceCase& c, std::ostream* os) { *os << ConformanceCas
 void RunConformanceCase(const ConformanceCase& c, const ConformanceDriver& driver) {
   const Row& row = Table()[c.index];
   driver.reset();
-  state = State{};
-  state.driver = &driver;
+  Case = State{};
+  Case.driver = &driver;
   for (const Call& call : row.calls) {
     Play(call);
     if (testing::Test::HasFatalFailure()) break;
   }
   std::vector<Got> got;
-  for (const Got& g : state.got) {
+  for (const Got& g : Case.got) {
     if (std::find(row.watched.begin(), row.watched.end(), g.notice) != row.watched.end()) got.push_back(g);
   }
   std::string seen;
@@ -587,5 +587,5 @@ void RunConformanceCase(const ConformanceCase& c, const ConformanceDriver& drive
                       << ", got " << Describe(g.notice, g.who, g.wParam, g.lParam) << " painted {" << g.painted.left << ", "
                       << g.painted.top << ", " << g.painted.right << ", " << g.painted.bottom << "}" << "; all:" << seen;
   }
-  if (state.window) DestroyWindow(state.window);
+  if (Case.window) DestroyWindow(Case.window);
 }

@@ -31,7 +31,7 @@ std::vector<uint8_t> Number(uint32_t v) {
           static_cast<uint8_t>(v >> 24)};
 }
 
-int gRenames = 0;
+int Renames = 0;
 
 class RegistryBatch : public testing::Test {
  protected:
@@ -42,7 +42,7 @@ class RegistryBatch : public testing::Test {
     store = folder + "/Brantholm";
     path = store + "/registry.reg";
     SetRegistryPath(path);
-    gRenames = 0;
+    Renames = 0;
   }
   void TearDown() override {
     while (depth-- > 0) EndRegistryBatch();
@@ -103,7 +103,7 @@ class RegistryBatch : public testing::Test {
 
 TEST_F(RegistryBatch, ReadsComeFromOneReadingAndTheWritesGoInOne) {
   SetRegistryRenameHook([](const std::string&) {
-    ++gRenames;
+    ++Renames;
     return true;
   });
   WriteFile(std::string(kHead) + "\"Lesson\"=dword:00000005\n");
@@ -121,9 +121,9 @@ TEST_F(RegistryBatch, ReadsComeFromOneReadingAndTheWritesGoInOne) {
   EXPECT_TRUE(Set(u"BottomSection", 13));
   EXPECT_TRUE(End());
   EXPECT_EQ(ReadFile(), theirs) << "nothing is written before the batch ends";
-  EXPECT_EQ(gRenames, 0);
+  EXPECT_EQ(Renames, 0);
   EXPECT_TRUE(End());
-  EXPECT_EQ(gRenames, 1) << "all the values in one write";
+  EXPECT_EQ(Renames, 1) << "all the values in one write";
   EXPECT_EQ(Get(u"Lesson"), 7);
   EXPECT_EQ(Get(u"FontSize"), 9);
   EXPECT_EQ(Get(u"BottomSection"), 13);
@@ -141,14 +141,14 @@ TEST_F(RegistryBatch, ReadsComeFromOneReadingAndTheWritesGoInOne) {
 
   // Values stored as they are already: no write at all.
   SetRegistryRenameHook([](const std::string&) {
-    ++gRenames;
+    ++Renames;
     return true;
   });
-  gRenames = 0;
+  Renames = 0;
   Begin();
   EXPECT_TRUE(Set(u"Lesson", 7));
   EXPECT_TRUE(End());
-  EXPECT_EQ(gRenames, 0);
+  EXPECT_EQ(Renames, 0);
 }
 
 // Another program holds the store's lock for longer than a write waits: the

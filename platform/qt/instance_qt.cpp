@@ -42,13 +42,13 @@ namespace {
 constexpr int kAnswerMilliseconds = 2000;
 
 // The write end of the pipe the signal handler writes to; -1 until set.
-volatile sig_atomic_t signalPipe = -1;
+volatile sig_atomic_t SignalPipe = -1;
 
 void OnCloseSignal(int) {
   const int saved = errno;
   const char byte = 1;
-  if (signalPipe >= 0) {
-    const ssize_t written = write(signalPipe, &byte, 1);
+  if (SignalPipe >= 0) {
+    const ssize_t written = write(SignalPipe, &byte, 1);
     static_cast<void>(written);  // a full pipe already holds a close request
   }
   errno = saved;
@@ -225,7 +225,7 @@ int Listen(const std::string& path) {
 
 void ListenForSignals(Instance& in) {
   if (in.pipe[0] < 0 && pipe2(in.pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  signalPipe = in.pipe[1];
+  SignalPipe = in.pipe[1];
   in.closeSignals = std::make_unique<QSocketNotifier>(in.pipe[0], QSocketNotifier::Read);
   QObject::connect(in.closeSignals.get(), &QSocketNotifier::activated, [] {
     Instance& instance = TheInstance();

@@ -62,12 +62,12 @@ int64_t RefusedAllocation() {
   return refused;
 }
 
-int64_t allocations = 0;
+int64_t LiveAllocations = 0;
 
 }  // namespace
 
 void* PlatformAllocate(std::size_t size) {
-  if (++allocations == RefusedAllocation()) return nullptr;
+  if (++LiveAllocations == RefusedAllocation()) return nullptr;
   return std::malloc(size ? size : 1);
 }
 

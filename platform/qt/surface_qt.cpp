@@ -381,14 +381,14 @@ bool TakeSurfaceTouched(SurfaceHandle surface) {
 namespace {
 
 // Surfaces and bitmaps made and not yet gone (LiveSurfaceCount, LiveBitmapCount).
-int64_t surfacesLive = 0;
-int64_t bitmapsLive = 0;
+int64_t SurfacesLive = 0;
+int64_t BitmapsLive = 0;
 
 }  // namespace
 
-int64_t LiveSurfaceCount() { return surfacesLive; }
+int64_t LiveSurfaceCount() { return SurfacesLive; }
 
-int64_t LiveBitmapCount() { return bitmapsLive; }
+int64_t LiveBitmapCount() { return BitmapsLive; }
 
 SurfaceHandle CreateImageSurface(int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return nullptr;
@@ -403,12 +403,12 @@ SurfaceHandle CreateImageSurface(int32_t width, int32_t height) {
   s->stride = s->image.bytesPerLine();
   s->font = font;
   Fill(s.get(), Whole(s.get()), kWhite);
-  ++surfacesLive;
+  ++SurfacesLive;
   return s.release();
 }
 
 void DestroyImageSurface(SurfaceHandle surface) {
-  if (surface) --surfacesLive;
+  if (surface) --SurfacesLive;
   delete surface;
 }
 
@@ -556,12 +556,12 @@ BitmapHandle CreateBitmap(int32_t width, int32_t height, const Colour* pixels) {
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   bitmap->pixels.reserve(count);
   for (size_t i = 0; i < count; ++i) bitmap->pixels.push_back(ToQRgb(pixels[i]));
-  ++bitmapsLive;
+  ++BitmapsLive;
   return bitmap.release();
 }
 
 void DeleteBitmap(BitmapHandle bitmap) {
-  if (bitmap) --bitmapsLive;
+  if (bitmap) --BitmapsLive;
   delete bitmap;
 }
 

@@ -147,11 +147,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- The quit request and modal loops ------------------------------------------------------
 
-std::vector<uint32_t> dialogNotices;
+std::vector<uint32_t> DialogNotices;
 
 // Records its notices; a posted 0x0400 ends it with 5.
 intptr_t Recording(WindowHandle dialog, uint32_t notice, uintptr_t, intptr_t) {
-  dialogNotices.push_back(notice);
+  DialogNotices.push_back(notice);
   if (notice == kNoticeInitDialog) PostNotice(dialog, 0x0400, 0, 0);
   if (notice == 0x0400) EndDialog(dialog, 5);
   return 0;
@@ -169,7 +169,7 @@ class QtQuit : public ::testing::TestWithParam<QuitCase> {};
 
 // What the modal loop of the case gives.
 int OpenModal(bool box) {
-  dialogNotices.clear();
+  DialogNotices.clear();
   if (box) return MessageBox(nullptr, u"Remove Bookmark?", u"Bookmark", kMbYesNoCancel);
   return static_cast<int>(DialogBox(kTemplateChooser, nullptr, Recording, 0));
 }
@@ -199,9 +199,9 @@ TEST_P(QtQuit, EndsTheModalLoopAndThenTheMainLoop) {
   EXPECT_EQ(later, nothing);
   if (!c.box) {
     // The dialog never saw its posted notice, nor a command: it was ended.
-    EXPECT_EQ(std::count(dialogNotices.begin(), dialogNotices.end(), uint32_t{0x0400}), 0);
-    EXPECT_EQ(std::count(dialogNotices.begin(), dialogNotices.end(), kNoticeCommand), 0);
-    EXPECT_EQ(dialogNotices.back(), kNoticeDestroy);
+    EXPECT_EQ(std::count(DialogNotices.begin(), DialogNotices.end(), uint32_t{0x0400}), 0);
+    EXPECT_EQ(std::count(DialogNotices.begin(), DialogNotices.end(), kNoticeCommand), 0);
+    EXPECT_EQ(DialogNotices.back(), kNoticeDestroy);
   }
   // The next run of the loops is whole again: a dialog runs to its own end.
   PostQuit(0);

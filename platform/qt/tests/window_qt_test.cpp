@@ -40,14 +40,14 @@ struct Notice {
   intptr_t lParam;
 };
 
-std::vector<Notice> notices;
+std::vector<Notice> Notices;
 // What the procedure does on a scroll request: nothing, or set the bar to
 // the position asked for, as the reader does.
-bool followScroll = false;
+bool FollowScroll = false;
 
 intptr_t Recording(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
-  notices.push_back({notice, wParam, lParam});
-  if (notice == kNoticeVerticalScroll && followScroll) {
+  Notices.push_back({notice, wParam, lParam});
+  if (notice == kNoticeVerticalScroll && FollowScroll) {
     const auto bar = reinterpret_cast<WindowHandle>(lParam);
     SetScrollInfo(bar, 0, 50, 0, static_cast<int16_t>(wParam >> 16), true);
   }
@@ -56,7 +56,7 @@ intptr_t Recording(WindowHandle window, uint32_t notice, uintptr_t wParam, intpt
 
 std::vector<Notice> Of(uint32_t kind) {
   std::vector<Notice> found;
-  for (const Notice& n : notices) {
+  for (const Notice& n : Notices) {
     if (n.notice == kind) found.push_back(n);
   }
   return found;
@@ -68,8 +68,8 @@ class QtWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterWindowClass({u"QtWindowTest", Recording, 0, kWhiteBrush, true});
-    notices.clear();
-    followScroll = false;
+    Notices.clear();
+    FollowScroll = false;
     window_ = CreateWindow(u"QtWindowTest", u"A test window", 0, {10, 10, 310, 410}, nullptr, 0);
     ASSERT_NE(window_, nullptr);
   }
@@ -81,15 +81,15 @@ class QtWindow : public ::testing::Test {
 };
 
 TEST_F(QtWindow, IsCreatedThenSizedAndFollowsResizes) {
-  ASSERT_GE(notices.size(), 2u);
-  EXPECT_EQ(notices[0].notice, kNoticeCreate);
-  EXPECT_EQ(notices[1].notice, kNoticeSize);
-  EXPECT_EQ(notices[1].lParam, 300 | 400 << 16);
+  ASSERT_GE(Notices.size(), 2u);
+  EXPECT_EQ(Notices[0].notice, kNoticeCreate);
+  EXPECT_EQ(Notices[1].notice, kNoticeSize);
+  EXPECT_EQ(Notices[1].lParam, 300 | 400 << 16);
   const Rect client = GetClientRect(window_);
   EXPECT_EQ(client.right, 300);
   EXPECT_EQ(client.bottom, 400);
 
-  notices.clear();
+  Notices.clear();
   Widget()->resize(320, 200);
   QApplication::sendPostedEvents();
   MoveWindow(window_, {10, 10, 330, 210}, false);  // the size it has: no notice
@@ -135,7 +135,7 @@ class QtWindowKeys : public QtWindow, public ::testing::WithParamInterface<KeyCa
 TEST_P(QtWindowKeys, ReachTheWindowAsCommandsOrKeys) {
   BarHandle bar = CreateCommandBar(window_, kCommandBarMain);
   ASSERT_TRUE(InsertBarMenu(bar, kMenuMain));
-  notices.clear();
+  Notices.clear();
   const KeyCase& c = GetParam();
   // A keyboard of the test's own: Qt's default one would outlive the
   // application and crash the test at exit.
@@ -143,9 +143,9 @@ TEST_P(QtWindowKeys, ReachTheWindowAsCommandsOrKeys) {
   QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0, QString::fromUtf16(c.text), false, 1,
                   &keyboard);
   HandleKeyPress(LiveWindow(window_), &press);
-  ASSERT_EQ(notices.size(), 1u) << c.name;
-  EXPECT_EQ(notices[0].notice, c.notice) << c.name;
-  EXPECT_EQ(notices[0].wParam, c.wParam) << c.name;
+  ASSERT_EQ(Notices.size(), 1u) << c.name;
+  EXPECT_EQ(Notices[0].notice, c.notice) << c.name;
+  EXPECT_EQ(Notices[0].wParam, c.wParam) << c.name;
 }
 
 constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
@@ -206,7 +206,7 @@ TEST_F(QtWindow, MenuShowsTheShortcutTextsAndTheProgramKeepsTheChecks) {
   ASSERT_NE(reverse, nullptr);
 
   CheckMenuItem(menu, kCommandReverse, false);
-  notices.clear();
+  Notices.clear();
   reverse->trigger();  // Qt would check it; the program did not
   ASSERT_EQ(Of(kNoticeCommand).size(), 1u);
   EXPECT_EQ(Of(kNoticeCommand)[0].wParam, kCommandReverse);
@@ -239,7 +239,7 @@ TEST_F(QtWindow, ToolButtonsShowTheirOwnTooltipsAndSendTheirOwnCommands) {
   EXPECT_EQ(tools[0]->toolTip().toStdString(), "Next Article");
   EXPECT_EQ(tools[1]->toolTip().toStdString(), "Search");
   EXPECT_FALSE(tools[0]->icon().isNull());
-  notices.clear();
+  Notices.clear();
   tools[1]->click();
   ASSERT_EQ(Of(kNoticeCommand).size(), 1u);
   EXPECT_EQ(Of(kNoticeCommand)[0].wParam, kCommandSearch);
@@ -252,7 +252,7 @@ TEST_F(QtWindow, ScrollBarTellsItsParentAndShowsWhatItWasGiven) {
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->width(), GetSystemMetric(kMetricVerticalScrollWidth));
   SetScrollInfo(handle, 0, 50, 0, 10, true);
-  notices.clear();
+  Notices.clear();
 
   bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
   bar->triggerAction(QAbstractSlider::SliderPageStepSub);
@@ -265,7 +265,7 @@ TEST_F(QtWindow, ScrollBarTellsItsParentAndShowsWhatItWasGiven) {
   EXPECT_EQ(scrolls[2].wParam, kScrollThumbTrack | 30u << 16);
   EXPECT_EQ(bar->value(), 10);  // the parent set nothing
 
-  followScroll = true;
+  FollowScroll = true;
   bar->setSliderPosition(42);
   EXPECT_EQ(bar->value(), 42);
 }
@@ -301,14 +301,14 @@ namespace {
 
 // A dialog's run, recorded: what its procedure got, and what it does on a
 // posted notice 0x0400 (wParam: the step).
-std::vector<Notice> dialogNotices;
-WindowHandle runningDialog = nullptr;
+std::vector<Notice> DialogNotices;
+WindowHandle RunningDialog = nullptr;
 
 intptr_t DialogRecording(WindowHandle dialog, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
-  dialogNotices.push_back({notice, wParam, lParam});
+  DialogNotices.push_back({notice, wParam, lParam});
   switch (notice) {
     case kNoticeInitDialog:
-      runningDialog = dialog;
+      RunningDialog = dialog;
       PostNotice(dialog, 0x0400, 1, 0);
       return 0;
     case 0x0400:
@@ -331,17 +331,17 @@ intptr_t DialogRecording(WindowHandle dialog, uint32_t notice, uintptr_t wParam,
 }
 
 TEST(QtDialog, RunsModallyUntilEndDialogWithItsNoticesInOrder) {
-  dialogNotices.clear();
+  DialogNotices.clear();
   EXPECT_EQ(DialogBox(kTemplateChooser, nullptr, DialogRecording, 42), 7);
-  EXPECT_EQ(LiveWindow(runningDialog), nullptr);
-  ASSERT_GE(dialogNotices.size(), 3u);
-  EXPECT_EQ(dialogNotices.front().notice, kNoticeInitDialog);
-  EXPECT_EQ(dialogNotices.front().lParam, 42);
-  EXPECT_EQ(dialogNotices[1].notice, kNoticeSize);  // laid out before anything else comes
-  EXPECT_EQ(dialogNotices.back().notice, kNoticeDestroy);
+  EXPECT_EQ(LiveWindow(RunningDialog), nullptr);
+  ASSERT_GE(DialogNotices.size(), 3u);
+  EXPECT_EQ(DialogNotices.front().notice, kNoticeInitDialog);
+  EXPECT_EQ(DialogNotices.front().lParam, 42);
+  EXPECT_EQ(DialogNotices[1].notice, kNoticeSize);  // laid out before anything else comes
+  EXPECT_EQ(DialogNotices.back().notice, kNoticeDestroy);
   std::vector<Notice> commands;
   bool ownBarRequest = false;
-  for (const Notice& n : dialogNotices) {
+  for (const Notice& n : DialogNotices) {
     if (n.notice == kNoticeCommand) commands.push_back(n);
     if (n.notice == kNoticeVerticalScroll && n.wParam == kScrollLineDown && n.lParam == 0) ownBarRequest = true;
   }
@@ -358,11 +358,11 @@ TEST(QtDialog, RunsModallyUntilEndDialogWithItsNoticesInOrder) {
 // initialised, the edit has the focus and keeps its text, selection, limit
 // and undo step as the program sets them, offers typed characters to the
 // dialog first, and Enter in it is OK; taps on the picture reach the dialog.
-std::vector<Notice> controlNotices;
+std::vector<Notice> ControlNotices;
 std::vector<std::u16string> controlChecks;  // what went wrong, for the test to report
 
 intptr_t ControlsProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
-  controlNotices.push_back({notice, wParam, lParam});
+  ControlNotices.push_back({notice, wParam, lParam});
   auto check = [](bool ok, std::u16string_view what) {
     if (!ok) controlChecks.emplace_back(what);
   };
@@ -430,12 +430,12 @@ intptr_t ControlsProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wPara
 }
 
 TEST(QtDialog, ControlsOfTheSearchTemplate) {
-  controlNotices.clear();
+  ControlNotices.clear();
   controlChecks.clear();
   EXPECT_EQ(DialogBox(kTemplateSearch, nullptr, ControlsProcedure, 0), kIdOk);  // Enter in the edit
   for (const std::u16string& failed : controlChecks) ADD_FAILURE() << QString::fromStdU16String(failed).toStdString();
   int offered = 0;
-  for (const Notice& n : controlNotices) offered += n.notice == kNoticeChar ? 1 : 0;
+  for (const Notice& n : ControlNotices) offered += n.notice == kNoticeChar ? 1 : 0;
   EXPECT_EQ(offered, 4);  // d, q, e, f
 }
 
@@ -444,8 +444,8 @@ TEST(QtDialog, ControlsOfTheSearchTemplate) {
 // The lists and buttons of the font dialog's and the About box's templates
 // on Qt: a sorted list, a prefix search, radio buttons the program keeps,
 // clicks reported to the dialog, and a button the dialog draws itself.
-std::vector<Notice> listNotices;
-int drawItems = 0;
+std::vector<Notice> ListNotices;
+int DrawItems = 0;
 
 intptr_t ListsProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
   auto check = [](bool ok, std::u16string_view what) {
@@ -457,7 +457,7 @@ intptr_t ListsProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, 
       if (wParam == kIdOk || wParam == kIdCancel) {
         EndDialog(dialog, static_cast<intptr_t>(wParam));
       } else {
-        listNotices.push_back({notice, wParam, lParam});
+        ListNotices.push_back({notice, wParam, lParam});
       }
       return 1;
     case 0x0400: {
@@ -465,12 +465,12 @@ intptr_t ListsProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, 
       for (std::u16string_view face : {u"zeta", u"Beta", u"alpha"}) ListBoxAddString(faces, face);
       check(ListBoxGetText(faces, 0) == u"alpha" && ListBoxGetText(faces, 2) == u"zeta", u"the face list sorts");
       check(ListBoxSelectPrefix(faces, u"BE") == 1 && ListBoxGetSelection(faces) == 1, u"a prefix selects");
-      check(listNotices.empty(), u"the program's own changes are not reported");
+      check(ListNotices.empty(), u"the program's own changes are not reported");
       // The user's choice is.
       auto* list = qobject_cast<QListWidget*>(LiveWindow(faces)->widget.data());
       list->setCurrentRow(2);
-      check(listNotices.size() == 1 && listNotices[0].wParam == (1001u | uintptr_t{kListSelectionChange} << 16) &&
-                listNotices[0].lParam == reinterpret_cast<intptr_t>(faces),
+      check(ListNotices.size() == 1 && ListNotices[0].wParam == (1001u | uintptr_t{kListSelectionChange} << 16) &&
+                ListNotices[0].lParam == reinterpret_cast<intptr_t>(faces),
             u"a selection by the user is reported");
       // Radio buttons: the program checks one; a click checks the other and clears the first.
       const WindowHandle codePage = GetDialogItem(dialog, kControlCodePageBase);
@@ -479,7 +479,7 @@ intptr_t ListsProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, 
       check(IsButtonChecked(unicode) && !IsButtonChecked(codePage), u"CheckButton");
       qobject_cast<QAbstractButton*>(LiveWindow(codePage)->widget.data())->click();
       check(IsButtonChecked(codePage) && !IsButtonChecked(unicode), u"a click moves the check");
-      check(listNotices.size() == 2 && listNotices[1].wParam == 1004u, u"the click is reported");
+      check(ListNotices.size() == 2 && ListNotices[1].wParam == 1004u, u"the click is reported");
       check(GetDialogItem(dialog, kControlLatinBase) == nullptr, u"no Latin letter base button");
       EndDialog(dialog, kIdOk);
       return 0;
@@ -498,7 +498,7 @@ intptr_t LinkProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, i
     }
     case kNoticeDrawItem: {
       const auto* item = reinterpret_cast<const DrawItem*>(lParam);
-      ++drawItems;
+      ++DrawItems;
       FillRect(item->surface, item->rect, GetStockBrush(kBlackBrush));
       if (item->controlId != kControlLink || item->rect.right != 90 || item->rect.bottom != 20) {
         controlChecks.emplace_back(u"the draw request names the button and its size");
@@ -506,7 +506,7 @@ intptr_t LinkProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, i
       return 1;
     }
     case kNoticeCommand:
-      listNotices.push_back({notice, wParam, lParam});
+      ListNotices.push_back({notice, wParam, lParam});
       return 1;
     case 0x0400: {
       QWidget* button = LiveWindow(GetDialogItem(dialog, kControlLink))->widget;
@@ -526,11 +526,11 @@ intptr_t LinkProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, i
 
 TEST(QtDialog, ListsAndButtonsOfTheFontAndAboutTemplates) {
   controlChecks.clear();
-  listNotices.clear();
+  ListNotices.clear();
   EXPECT_EQ(DialogBox(kTemplateFont, nullptr, ListsProcedure, 0), kIdOk);
-  drawItems = 0;
+  DrawItems = 0;
   EXPECT_EQ(DialogBox(kTemplateAbout, nullptr, LinkProcedure, 0), kIdOk);
-  EXPECT_GT(drawItems, 0);
+  EXPECT_GT(DrawItems, 0);
   for (const std::u16string& failed : controlChecks) ADD_FAILURE() << QString::fromStdU16String(failed).toStdString();
 }
 
