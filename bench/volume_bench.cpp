@@ -80,7 +80,8 @@ void UnpackStreamsUnchecked(benchmark::State& state) {
   const std::vector<Stream> streams = VolumeStreams();
   std::vector<uint8_t> out(65536 + 16);
   for (auto _ : state) {
-    for (const Stream& s : streams) benchmark::DoNotOptimize(UnpackUnchecked(s.bytes, s.packed, out.data(), s.unpacked));
+    for (const Stream& s : streams)
+      benchmark::DoNotOptimize(UnpackUnchecked(s.bytes, s.packed, out.data(), s.unpacked));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * UnpackedTotal(streams));

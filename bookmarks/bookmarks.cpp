@@ -40,10 +40,10 @@ namespace {
 // read, which is kept until the list is freed.
 struct StoredRest {
   uint8_t* value = nullptr;
-  uint32_t uncountedAt = 0;   // byte offset of the first uncounted number
-  uint32_t uncounted = 0;     // numbers, none of them 0
-  uint32_t endAt = 0;         // byte offset of the first 0
-  uint32_t endLength = 0;     // bytes from the first 0 to the value's end; 0: none was stored
+  uint32_t uncountedAt = 0;  // byte offset of the first uncounted number
+  uint32_t uncounted = 0;    // numbers, none of them 0
+  uint32_t endAt = 0;        // byte offset of the first 0
+  uint32_t endLength = 0;    // bytes from the first 0 to the value's end; 0: none was stored
 };
 StoredRest Rest;
 
@@ -175,8 +175,8 @@ void ToggleBookmark(int marked) {
     return;
   }
   if ((Reader.BookmarkNoAsk & 1) == 0) {
-    const int answer = MessageBox(Reader.MainWindow, u"Remove Bookmark?\n\nCancel - Don't ask again", u"Bookmark",
-                                  kMbYesNoCancel);
+    const int answer =
+        MessageBox(Reader.MainWindow, u"Remove Bookmark?\n\nCancel - Don't ask again", u"Bookmark", kMbYesNoCancel);
     if (answer == kIdNo) return;
     if (answer == kIdCancel) Reader.BookmarkNoAsk |= 1;
   }
@@ -188,7 +188,7 @@ void ToggleBookmark(int marked) {
 namespace {
 
 constexpr uint8_t kChapterHeading[4] = {0x77, 0x88, 0xC1, 0x01};  // id 0x8877, shown and open, level 1
-constexpr uint8_t kChapterEntryFlags = 0x81;                       // shown, plain
+constexpr uint8_t kChapterEntryFlags = 0x81;                      // shown, plain
 constexpr uint8_t kChapterEntryLevel = 2;
 constexpr uint32_t kRecordEnd = 5;  // id 0, flags 0, level 0 and an empty text
 
@@ -217,8 +217,7 @@ ArticleBuffer NewOutline(uint32_t size) {
 
 }  // namespace
 
-uint32_t BuildBookmarkChapter(const ArticleBuffer* index, const uint16_t* list, uint16_t count,
-                              uint8_t* destination) {
+uint32_t BuildBookmarkChapter(const ArticleBuffer* index, const uint16_t* list, uint16_t count, uint8_t* destination) {
   uint32_t size = 9;
   if (destination) {
     std::memcpy(destination, kChapterHeading, 4);

@@ -52,8 +52,7 @@ ArticleBuffer AddBookmarkChapter(ArticleBuffer index);
 // added, ended early by a 0) into destination when given: the heading, one
 // entry per bookmark found in the index, and the five-byte end. Returns its
 // size without the end.
-uint32_t BuildBookmarkChapter(const ArticleBuffer* index, const uint16_t* list, uint16_t count,
-                              uint8_t* destination);
+uint32_t BuildBookmarkChapter(const ArticleBuffer* index, const uint16_t* list, uint16_t count, uint8_t* destination);
 
 // One outline of first's records, then second's, then the end; a missing one
 // gives the other back. Without memory for both, second alone.

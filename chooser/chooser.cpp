@@ -23,7 +23,6 @@ Rect ChooserRectangle(WindowHandle dialog) {
   return r;
 }
 
-
 }  // namespace
 
 uint16_t ChooseSection(InstanceHandle, WindowHandle owner, uint16_t current, const FontSpec* fonts) {
@@ -143,7 +142,6 @@ intptr_t ChooserProc(WindowHandle dialog, uint32_t notice, uintptr_t wParam, int
       }
       return 0;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }

@@ -14,11 +14,11 @@ constexpr uint32_t kChooserFullScreenFlags = 30;  // size it, to the full screen
 
 // The one chooser that can be open.
 struct ChooserState {
-  uint16_t result;      // what the dialog returns; the current article at first
-  uint16_t current;     // the current article the caller gave
+  uint16_t result;   // what the dialog returns; the current article at first
+  uint16_t current;  // the current article the caller gave
   WindowHandle dialog;
   SurfaceHandle surface;  // the dialog's kept surface, held while it runs
-  Rect rectangle;       // the client area less the dialog's own scroll bar
+  Rect rectangle;         // the client area less the dialog's own scroll bar
   OutlineView* view;
   const FontSpec* fontSpec;
 };

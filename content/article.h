@@ -23,11 +23,11 @@ constexpr uint16_t kContainerHeaderSize = 6;
 
 // Why a load returned nothing.
 enum : int {
-  kLoadNoResource = 1,     // no raw-data resource has the id
-  kLoadNoBuffer = 2,       // empty or unloadable resource, or no memory
-  kLoadBadContainer = 3,   // length field below 5, or packed length 0
-  kLoadNothing = 4,        // unpacked length 0, or no stream
-  kLoadBufferError = 5,    // the stream did not fill the output exactly
+  kLoadNoResource = 1,    // no raw-data resource has the id
+  kLoadNoBuffer = 2,      // empty or unloadable resource, or no memory
+  kLoadBadContainer = 3,  // length field below 5, or packed length 0
+  kLoadNothing = 4,       // unpacked length 0, or no stream
+  kLoadBufferError = 5,   // the stream did not fill the output exactly
 };
 
 // An unpacked article or index: size bytes of records, then two zero bytes.

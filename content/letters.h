@@ -20,8 +20,8 @@ enum : uint8_t {
 constexpr int kLetterCount = 27;
 
 // The three letter bases in use.
-constexpr int32_t kLatinLetterBase = 97;     // the bytes themselves
-constexpr int32_t kCodePageLetterBase = 224;  // the Windows-1255 positions
+constexpr int32_t kLatinLetterBase = 97;       // the bytes themselves
+constexpr int32_t kCodePageLetterBase = 224;   // the Windows-1255 positions
 constexpr int32_t kUnicodeLetterBase = 0x5D0;  // the Unicode Hebrew block (default)
 
 // The Flags bit of the Reverse setting.

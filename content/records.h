@@ -22,7 +22,7 @@ enum : uint8_t {
   kAlignCentre = 0x40,
   kAlignLeftToo = 0x60,
   kFlagBlankAfter = 0x80,
-  kRuleBits = 0x07,     // all three set: a rule record
+  kRuleBits = 0x07,      // all three set: a rule record
   kStyleKeyMask = 0x1F,  // selects font and colour
 };
 
@@ -43,7 +43,7 @@ constexpr bool IsRule(uint8_t flags) { return (flags & kRuleBits) == kRuleBits; 
 
 // One record of an article, as found by the walk.
 struct TextRecord {
-  uint16_t offset;      // of the flags byte
+  uint16_t offset;  // of the flags byte
   uint8_t flags;
   uint8_t param;
   uint16_t text;        // offset of the first text byte

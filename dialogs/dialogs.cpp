@@ -203,9 +203,7 @@ void CloseFontDialog(WindowHandle dialog, intptr_t result) {
 
 intptr_t FontDialogProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
   switch (notice) {
-    case kNoticeInitDialog:
-      OpenFontDialog(dialog, reinterpret_cast<FontSpec*>(lParam));
-      return 0;  // the focus is set
+    case kNoticeInitDialog: OpenFontDialog(dialog, reinterpret_cast<FontSpec*>(lParam)); return 0;  // the focus is set
     case kNoticeSize: {
       const auto size = static_cast<uintptr_t>(lParam);
       LayOutFontDialog(dialog, Low16(size), Low16(size >> 16));
@@ -229,7 +227,7 @@ intptr_t FontDialogProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wPa
           const uint16_t id = Low16(wParam);
           ShowPreviewLetters(dialog, id == kControlLatinBase      ? kLatinLetterBase
                                      : id == kControlCodePageBase ? kCodePageLetterBase
-                                                                : kUnicodeLetterBase);
+                                                                  : kUnicodeLetterBase);
           ReadFontChoice(dialog, 0);
           return 1;
         }
@@ -311,9 +309,7 @@ void CloseAboutBox(WindowHandle dialog, intptr_t result) {
 
 intptr_t AboutProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
   switch (notice) {
-    case kNoticeInitDialog:
-      OpenAboutBox(dialog);
-      return 1;
+    case kNoticeInitDialog: OpenAboutBox(dialog); return 1;
     case kNoticeDrawItem: {
       const auto* item = reinterpret_cast<const DrawItem*>(lParam);
       if (!item || item->controlId != kControlLink) return 0;
@@ -356,7 +352,8 @@ void ShowPreviewLetters(WindowHandle dialog, int32_t base) {
 void ReadFontChoice(WindowHandle dialog, int mode) {
   FontDescription& preview = Fonts.preview;
   const WindowHandle faces = GetDialogItem(dialog, kControlFaceList);
-  if (const int32_t face = ListBoxGetSelection(faces); face >= 0) CopyName(ListBoxGetText(faces, face), preview.faceName);
+  if (const int32_t face = ListBoxGetSelection(faces); face >= 0)
+    CopyName(ListBoxGetText(faces, face), preview.faceName);
   const WindowHandle sizes = GetDialogItem(dialog, kControlSizeList);
   if (const int32_t size = ListBoxGetSelection(sizes); size >= 0) {
     // The entry's digits; a size in force below 0 (a character height) is
@@ -409,8 +406,8 @@ void AboutBox(WindowHandle owner, intptr_t startParameter) {
 std::u16string EncodeQueryValue(std::u16string_view value) {
   std::u16string encoded;
   for (const char16_t c : value) {
-    const bool plain = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
-                       c == u'.' || c == u'/';
+    const bool plain =
+        (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'.' || c == u'/';
     if (c == u' ') {
       encoded += u'+';
     } else if (plain) {

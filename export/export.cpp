@@ -216,6 +216,7 @@ struct Decomposition {
   char16_t parts[3];
 };
 
+// clang-format off
 constexpr Decomposition kDecompositions[] = {
     {0xFB2A, {0x05E9, 0x05C1, 0}},      {0xFB2B, {0x05E9, 0x05C2, 0}},      {0xFB2C, {0x05E9, 0x05BC, 0x05C1}},
     {0xFB2D, {0x05E9, 0x05BC, 0x05C2}}, {0xFB30, {0x05D0, 0x05BC, 0}},      {0xFB31, {0x05D1, 0x05BC, 0}},
@@ -228,6 +229,7 @@ constexpr Decomposition kDecompositions[] = {
     {0xFB49, {0x05E9, 0x05BC, 0}},      {0xFB4A, {0x05EA, 0x05BC, 0}},      {0xFB4B, {0x05D5, 0x05B9, 0}},
     {0, {0, 0, 0}},
 };
+// clang-format on
 static_assert(std::size(kDecompositions) == 28);
 
 // The last Hebrew letter: only characters above it are looked up.

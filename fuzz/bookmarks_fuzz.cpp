@@ -8,6 +8,7 @@
 //
 // Input: the length of the stored value (one byte), the value, then the
 // index data.
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,6 @@
 #include <new>
 #include <span>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bookmarks/bookmarks.h"
@@ -51,7 +51,8 @@ uint32_t NumbersBeforeZero(const uint16_t* list) {
 
 std::string StorePath() {
   static const std::string path = [] {
-    const char* shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    const char* shm =
+        access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
     return std::string(shm) + "/quenzil-bookmarks-fuzz-" + std::to_string(getpid()) + ".reg";
   }();
   return path;

@@ -16,8 +16,8 @@
 #include <cstring>
 #include <vector>
 
-#include "outline/outline.h"
 #include "content/letters.h"
+#include "outline/outline.h"
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
 #include "reader/settings.h"

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<RegistryDocument> again = ParseRegistry(written);
   Check(again.has_value() && SameValues(*document, *again));
   Check(FormatRegistry(*again) == written);  // written again, the same file
-  Check(again->utf16 == document->utf16);  // written in the encoding it was read in
+  Check(again->utf16 == document->utf16);    // written in the encoding it was read in
 
   // A value set to what it holds (the first of the key where a value set
   // under the last key's path goes, its name in other case) leaves the

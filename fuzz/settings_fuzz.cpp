@@ -14,13 +14,13 @@
 //           byte and that many bytes (fewer at the end of the input)
 // The harness writes them as a store in the registry export format, numbers
 // as dword:, everything else as hex(type):, and starts the reader on it.
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "content/letters.h"
@@ -41,6 +41,7 @@ struct Name {
   const char* name;
 };
 
+// clang-format off
 constexpr Name kNames[] = {
     {false, "FontName"},      {false, "SearchString"},      {false, "FontSize"},
     {false, "FontAsciiBase"}, {false, "LastPosition"},      {false, "Flags"},
@@ -49,9 +50,11 @@ constexpr Name kNames[] = {
     {true, "FullScreen"},     {true, "AllowSipInHebrewSearch"}, {true, "MenuBarOnBottom"},
     {true, "SurroundingGutter"}, {false, "SomethingElse"},
 };
+// clang-format on
 
 constexpr uint32_t kTypes[] = {4, 1, 3, 0, 2, 7, 11};
 
+// clang-format off
 constexpr uint32_t kEdgeNumbers[] = {
     0,          1,          2,          0xFFFFFFFF, 0x7FFFFFFF, 0x80000000, 0x80000001, 0x7FFFFFFE,
     0xFFFF,     0x10000,    0x10001,    0xFFFF0000, 12,         13,         14,         23,
@@ -59,6 +62,7 @@ constexpr uint32_t kEdgeNumbers[] = {
     414,        415,        0x5D0,      0xE0,       0x61,       0x800,      0xD1140040, 0xD1140840,
     0x3FFFFFFF, 0x40000000, 0xC0000000, 0xBFFFFFFF, 20,         0xFFFFFFEC, 100,        0xFFFFFF9C,
 };
+// clang-format on
 
 constexpr char kProgramPath[] = "HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil";
 constexpr char kMakerPath[] = "HKEY_CURRENT_USER\\software\\Brantholm";
@@ -125,7 +129,8 @@ std::string StoreText(Input* in) {
 
 std::string StorePath() {
   static const std::string path = [] {
-    const char* shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    const char* shm =
+        access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
     return std::string(shm) + "/quenzil-settings-fuzz-" + std::to_string(getpid()) + ".reg";
   }();
   return path;

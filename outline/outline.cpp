@@ -97,9 +97,7 @@ uint32_t FirstLineAtTop(const OutlineView* view) {
 // font. A style whose font could not be made selects nothing and answers
 // nothing, so the first answer that is a font is the surface's own.
 struct FontKeeper : SurfaceFontKeeper {
-  void Select(OutlineView* view, uint8_t style, bool withColour) {
-    Keep(SelectOutlineStyle(view, style, withColour));
-  }
+  void Select(OutlineView* view, uint8_t style, bool withColour) { Keep(SelectOutlineStyle(view, style, withColour)); }
 };
 
 // Blue marks the large bold headings; everything else is black.

@@ -63,7 +63,7 @@ struct OutlineLine {
 // the lists of open headings come from CheckedAlloc and go back with
 // PlatformFree; the outline data is owned by the view once laid out.
 struct OutlineView {
-  OutlineLine* lines;    // lineCount lines and a terminator; room for lineCapacity + 1
+  OutlineLine* lines;     // lineCount lines and a terminator; room for lineCapacity + 1
   SurfaceHandle surface;  // where the view measures and draws; not owned
   ArticleBuffer data;     // the outline data, owned
   int32_t drawnLines;     // lines the last DrawOutline drew: the page for paging
@@ -79,11 +79,11 @@ struct OutlineView {
   int32_t top;
   int32_t width;
   int32_t height;
-  uint16_t topLine;       // shown lines above the first line drawn
-  uint16_t shownCount;    // lines with the shown bit
+  uint16_t topLine;     // shown lines above the first line drawn
+  uint16_t shownCount;  // lines with the shown bit
   uint16_t lineCount;
   uint16_t lineCapacity;
-  uint16_t maxTopLine;    // the largest useful topLine
+  uint16_t maxTopLine;  // the largest useful topLine
 };
 
 // Results of the outline's operations.

@@ -45,8 +45,8 @@ void LayOutRule(LayoutState* state, const TextRecord& record) {
     case kAlignCentre: x = pane->x + (width - length) / 2; break;
     default: break;
   }
-  pane->lines[static_cast<size_t>(state->row)] = {record.text,           0, Clamp16(x), 0, Clamp16(length),
-                                                  Clamp16(state->rowHeight), record.flags};
+  pane->lines[static_cast<size_t>(state->row)] = {
+      record.text, 0, Clamp16(x), 0, Clamp16(length), Clamp16(state->rowHeight), record.flags};
   ++state->row;
   if (record.flags & kFlagBlankAfter) ++state->blankUnits;
 }
@@ -172,7 +172,7 @@ bool LayOutText(LayoutState* state, const TextRecord& record, int hanging) {
 int GrowLineTable(TextPane* pane, int32_t row) {
   const auto allocate = [](size_t entries) { return PlatformArray<LineEntry>::Allocate(entries); };
   return GrowLineTableBy(pane->lines, &pane->lineCapacity, static_cast<uint32_t>(row), allocate) ? kPaneOk
-                                                                                                   : kPaneNoMemory;
+                                                                                                 : kPaneNoMemory;
 }
 
 int LayOutArticle(TextPane* pane, ArticleBuffer* article, bool replace) {

@@ -32,10 +32,10 @@ struct LineEntry {
 // A pane. The reader writes x, y and topLine directly and reads topLine and
 // maxTopLine for its scroll bars; the search writes the highlight range.
 struct TextPane {
-  PlatformArray<LineEntry> lines;      // lineCount rows, then a row of flags 0
-  SurfaceHandle surface;               // borrowed for the pane's life
-  ArticleBuffer article;               // the article laid out, owned
-  int32_t drawnUnits;                  // units the last DrawPane drew
+  PlatformArray<LineEntry> lines;  // lineCount rows, then a row of flags 0
+  SurfaceHandle surface;           // borrowed for the pane's life
+  ArticleBuffer article;           // the article laid out, owned
+  int32_t drawnUnits;              // units the last DrawPane drew
   FontSpec fontSpec;
   FontSlot* fontSlots;  // newest first, owned; from the platform's allocator
   int32_t x;
@@ -54,11 +54,11 @@ struct TextPane {
 // Results of the pane's operations.
 enum : int {
   kPaneOk = 0,
-  kPaneMissing = -1,   // no pane, or no article or line table to draw
+  kPaneMissing = -1,  // no pane, or no article or line table to draw
   kPaneNoMemory = -2,
-  kPaneBadData = -4,   // empty article, or a first record with an empty text
+  kPaneBadData = -4,  // empty article, or a first record with an empty text
   kPaneBadSize = -5,
-  kPaneNothing = 2,    // no article given to lay out
+  kPaneNothing = 2,  // no article given to lay out
   kScrollUnmoved = 1,
   kScrollMovedUndrawn = 3,
 };

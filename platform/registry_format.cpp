@@ -700,11 +700,10 @@ bool SetRegistryItem(RegistryDocument* document, std::string_view path, std::str
     }
   } else {
     // A new key, after a blank line as the format has them.
-    const bool blankBefore =
-        document->sections.empty()
-            ? !document->preamble.empty() && BlankLine(document->preamble.back())
-            : !RegistryItems(document->sections.back()).empty() &&
-                  BlankLine(RegistryItems(document->sections.back()).back().text);
+    const bool blankBefore = document->sections.empty()
+                                 ? !document->preamble.empty() && BlankLine(document->preamble.back())
+                                 : !RegistryItems(document->sections.back()).empty() &&
+                                       BlankLine(RegistryItems(document->sections.back()).back().text);
     if (!blankBefore) {
       // Built by appending: GCC 12 at -O3 wrongly warns (-Wrestrict) on a
       // string assigned from a choice of two literals.
@@ -799,8 +798,8 @@ std::optional<size_t> WholePartOfCutFile(std::string_view text) {
   size_t whole = text.size() - text.size() % 2;
   bool charCut = whole != text.size();
   if (whole >= 4) {
-    const auto lastUnit = static_cast<char16_t>(static_cast<uint8_t>(text[whole - 2]) |
-                                                static_cast<uint8_t>(text[whole - 1]) << 8);
+    const auto lastUnit =
+        static_cast<char16_t>(static_cast<uint8_t>(text[whole - 2]) | static_cast<uint8_t>(text[whole - 1]) << 8);
     if (lastUnit >= 0xD800 && lastUnit < 0xDC00) {
       whole -= 2;  // the first half of a pair
       charCut = true;

@@ -34,7 +34,8 @@ struct RegistryItem {
   std::string name;  // the value's name, unescaped; "@" is the default value
   uint32_t type = 0;
   std::vector<uint8_t> data;
-  std::string text;  // as read (a value continued over lines keeps all of them), without its last LF (a CR before it stays)
+  std::string
+      text;  // as read (a value continued over lines keeps all of them), without its last LF (a CR before it stays)
 };
 
 // A key and the lines after it. A file holds the keys of other programs as
@@ -78,15 +79,13 @@ enum class RegistryCheck {
 // other programs reads with kKeysWhenRead: the keys it does not read are
 // written back as their text was, whatever it holds, and cost no more than
 // finding where they are.
-std::optional<RegistryDocument> ParseRegistry(std::string_view text,
-                                              RegistryCheck check = RegistryCheck::kEveryLine);
+std::optional<RegistryDocument> ParseRegistry(std::string_view text, RegistryCheck check = RegistryCheck::kEveryLine);
 inline std::optional<RegistryDocument> ParseRegistry(const char* text,
                                                      RegistryCheck check = RegistryCheck::kEveryLine) {
   return ParseRegistry(std::string_view(text), check);
 }
 // The same, taking the text over rather than copying it (a large file's).
-std::optional<RegistryDocument> ParseRegistry(std::string&& text,
-                                              RegistryCheck check = RegistryCheck::kEveryLine);
+std::optional<RegistryDocument> ParseRegistry(std::string&& text, RegistryCheck check = RegistryCheck::kEveryLine);
 
 // The lines of a section after its key line, read from the text on the first
 // call (which is why a document must not be read from two threads at once).

@@ -49,7 +49,7 @@ enum Trouble : unsigned {
 // What the user is to be told about the store: each kind once per run (and
 // store file), the first time it happens.
 struct Troubles {
-  std::string path;     // the store they are about
+  std::string path;      // the store they are about
   unsigned pending = 0;  // happened, not yet told
   unsigned told = 0;
   std::string aside;           // where the unreadable file went
@@ -207,10 +207,10 @@ bool ReadOnlyFile(const std::string& target, struct stat* st) {
 
 // How the store's file was found.
 enum class StoreState {
-  kWhole,       // read whole, or there is none
-  kCut,         // it ends inside a line: another program is writing it, or stopped halfway
-  kKeptAside,   // not the format; it has been moved aside, and a new one may be written
-  kNotRead,     // not the format or not readable, and still there: it is not written
+  kWhole,      // read whole, or there is none
+  kCut,        // it ends inside a line: another program is writing it, or stopped halfway
+  kKeptAside,  // not the format; it has been moved aside, and a new one may be written
+  kNotRead,    // not the format or not readable, and still there: it is not written
 };
 
 // The store as last read: its parse, which version of the file it is, and
@@ -471,7 +471,7 @@ bool Commit(const std::vector<PendingValue>& values, bool quiet) {
     const int error = errno;
     close(lock);
     return fail(error == EWOULDBLOCK || error == EINTR ? "another program kept the settings file locked"
-                                                      : ErrorText(error));
+                                                       : ErrorText(error));
   }
   bool ok = false;
   for (int round = 0;; ++round) {

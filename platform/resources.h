@@ -3,8 +3,8 @@
 // up by kind and id. Their bytes stay valid for the whole run.
 
 #include <cstdint>
-#include <span>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 

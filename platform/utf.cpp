@@ -69,7 +69,6 @@ bool Utf16FromUtf8(std::string_view in, std::u16string* out) {
   return true;
 }
 
-
 namespace {
 
 char16_t FoldLatin(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c; }

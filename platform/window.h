@@ -30,25 +30,25 @@ using WindowHandle = PlatformWindow*;
 
 // The notices a handler receives, with what their two parameters carry.
 enum : uint32_t {
-  kNoticeCreate = 0x0001,          // the window exists; lParam: the start parameter
-  kNoticeDestroy = 0x0002,         // the window is going
-  kNoticeSize = 0x0005,            // wParam: how; lParam: width | height << 16 of the client area
-  kNoticeActivate = 0x0006,        // wParam low 16 bits: 0 inactive, 1 active, 2 active by a click
-  kNoticePaint = 0x000F,           // part of the window needs drawing; see BeginPaint
-  kNoticeClose = 0x0010,           // the user asked to close the window
+  kNoticeCreate = 0x0001,           // the window exists; lParam: the start parameter
+  kNoticeDestroy = 0x0002,          // the window is going
+  kNoticeSize = 0x0005,             // wParam: how; lParam: width | height << 16 of the client area
+  kNoticeActivate = 0x0006,         // wParam low 16 bits: 0 inactive, 1 active, 2 active by a click
+  kNoticePaint = 0x000F,            // part of the window needs drawing; see BeginPaint
+  kNoticeClose = 0x0010,            // the user asked to close the window
   kNoticeEraseBackground = 0x0014,  // wParam: the surface; answer non-zero when the handler erased
-  kNoticeDrawItem = 0x002B,        // a dialog's control drawn by the program; lParam: a DrawItem*
-  kNoticeQuit = 0x0012,            // ends the message loop; wParam: the exit code
-  kNoticeSettingChange = 0x001A,   // the shell's settings changed
-  kNoticeHelp = 0x0053,            // the help key
-  kNoticeKeyDown = 0x0100,         // wParam: the key code (kKey...)
-  kNoticeChar = 0x0102,            // a character typed into a dialog's edit; see "Edits" below
-  kNoticeInitDialog = 0x0110,      // a dialog's controls exist; lParam: the start parameter
-  kNoticeCommand = 0x0111,         // wParam low 16 bits: command or control id, high: control notice;
-                                   // lParam: the control, or 0 for a menu, a shortcut or OK and Cancel
-  kNoticeVerticalScroll = 0x0115,  // wParam low 16 bits: kScroll..., high: thumb position; lParam: the bar
-  kNoticeStylusDown = 0x0201,      // lParam: x | y << 16 in client pixels
-  kNoticeCloseReader = 1023,       // the private request to close the reader
+  kNoticeDrawItem = 0x002B,         // a dialog's control drawn by the program; lParam: a DrawItem*
+  kNoticeQuit = 0x0012,             // ends the message loop; wParam: the exit code
+  kNoticeSettingChange = 0x001A,    // the shell's settings changed
+  kNoticeHelp = 0x0053,             // the help key
+  kNoticeKeyDown = 0x0100,          // wParam: the key code (kKey...)
+  kNoticeChar = 0x0102,             // a character typed into a dialog's edit; see "Edits" below
+  kNoticeInitDialog = 0x0110,       // a dialog's controls exist; lParam: the start parameter
+  kNoticeCommand = 0x0111,          // wParam low 16 bits: command or control id, high: control notice;
+                                    // lParam: the control, or 0 for a menu, a shortcut or OK and Cancel
+  kNoticeVerticalScroll = 0x0115,   // wParam low 16 bits: kScroll..., high: thumb position; lParam: the bar
+  kNoticeStylusDown = 0x0201,       // lParam: x | y << 16 in client pixels
+  kNoticeCloseReader = 1023,        // the private request to close the reader
 };
 
 // Key codes of kNoticeKeyDown.
@@ -167,7 +167,7 @@ WindowHandle GetTopLevelWindow(WindowHandle window);
 void MoveWindow(WindowHandle window, const Rect& rect, bool repaint);
 void ShowWindow(WindowHandle window, int32_t how);
 bool IsWindowVisible(WindowHandle window);
-void UpdateWindow(WindowHandle window);  // paints what is marked, now
+void UpdateWindow(WindowHandle window);   // paints what is marked, now
 void DestroyWindow(WindowHandle window);  // kNoticeDestroy, then the window is gone
 void SetFocus(WindowHandle window);
 WindowHandle GetFocus();
@@ -273,19 +273,19 @@ void CheckButton(WindowHandle button, bool checked);
 // honour. The kind of a static or a button is the style's low bits.
 enum : uint32_t {
   kStaticKindMask = 0x001F,
-  kStaticCentre = 0x0001,     // static text: centred
-  kStaticBitmap = 0x000E,     // static: shows the bitmap its text names ("#" and the id), sized by it
-  kStaticNoPrefix = 0x0080,   // static text: "&" is shown as it stands
-  kEditRight = 0x0002,        // edit: text aligned to the right
-  kEditMultiLine = 0x0004,    // edit: several lines, the text wrapped at the right edge
-  kEditAutoScroll = 0x0080,   // edit: scrolls sideways to keep the caret in view
-  kListNotify = 0x0001,       // list: tells the dialog when the user changes the selection
-  kListSort = 0x0002,         // list: keeps its entries sorted, whatever order they come in
+  kStaticCentre = 0x0001,    // static text: centred
+  kStaticBitmap = 0x000E,    // static: shows the bitmap its text names ("#" and the id), sized by it
+  kStaticNoPrefix = 0x0080,  // static text: "&" is shown as it stands
+  kEditRight = 0x0002,       // edit: text aligned to the right
+  kEditMultiLine = 0x0004,   // edit: several lines, the text wrapped at the right edge
+  kEditAutoScroll = 0x0080,  // edit: scrolls sideways to keep the caret in view
+  kListNotify = 0x0001,      // list: tells the dialog when the user changes the selection
+  kListSort = 0x0002,        // list: keeps its entries sorted, whatever order they come in
   kButtonKindMask = 0x000F,
-  kButtonPush = 0x0000,       // button: a push button
-  kButtonAutoRadio = 0x0009,  // button: a radio button that checks itself when clicked
-  kButtonOwnerDraw = 0x000B,  // button: drawn by the dialog (kNoticeDrawItem)
-  kStyleBorder = 0x00800000,  // a thin frame around the control
+  kButtonPush = 0x0000,        // button: a push button
+  kButtonAutoRadio = 0x0009,   // button: a radio button that checks itself when clicked
+  kButtonOwnerDraw = 0x000B,   // button: drawn by the dialog (kNoticeDrawItem)
+  kStyleBorder = 0x00800000,   // a thin frame around the control
   kStyleTabStop = 0x00010000,  // the control takes the keyboard focus
 };
 

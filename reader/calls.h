@@ -25,8 +25,8 @@ void SyncBookmarkCheck();
 // Paint flags of PaintPanes and RepaintPanes.
 enum : uint32_t {
   kPaintTopPane = 0x1,
-  kPaintCommentary = 0x2,    // background, separator and the bottom pane
-  kPaintClearTop = 0x100,    // clear the top pane's background first
+  kPaintCommentary = 0x2,  // background, separator and the bottom pane
+  kPaintClearTop = 0x100,  // clear the top pane's background first
 };
 
 // The sets of paint flags the reader paints with. The bits above the three

@@ -128,7 +128,8 @@ void HandleScroll(WindowHandle window, uint16_t request, int16_t position, Windo
 void HandleTap(WindowHandle window, uint16_t x, uint16_t y) {
   if (!Reader.TopPane) return;
   if (TapScrollPane(window, Reader.TopPane, x, y, true)) return;
-  if (Reader.BottomPane && TapScrollPane(window, Reader.BottomPane, x, y, false)) RepaintPanes(window, kPaintCommentary);
+  if (Reader.BottomPane && TapScrollPane(window, Reader.BottomPane, x, y, false))
+    RepaintPanes(window, kPaintCommentary);
 }
 
 void SetCurrentArticle(uint16_t n) {

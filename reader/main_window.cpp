@@ -3,11 +3,11 @@
 
 #include "content/letters.h"
 #include "dialogs/dialogs.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
 #include "reader/commands.h"
 #include "reader/panes.h"
 #include "reader/settings.h"
-#include "platform/registry.h"
-#include "platform/shell.h"
 
 namespace {
 
@@ -157,39 +157,26 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t notice, uintptr_t wParam, 
       Reader.BarWindow = nullptr;
       SaveSettingsAndQuit();
       return 0;
-    case kNoticeSize:
-      ArrangePanes(window, static_cast<uint32_t>(lParam));
-      return 0;
+    case kNoticeSize: ArrangePanes(window, static_cast<uint32_t>(lParam)); return 0;
     case kNoticeActivate:
       if (Reader.IgnoreActivate) break;
       if (Low16(wParam) != 0) SetFullScreen(window, Reader.FullScreen ? kFullScreenAll : kFullScreenInputOnly);
       return 0;
-    case kNoticePaint:
-      PaintPanes(reinterpret_cast<SurfaceHandle>(wParam), window, kPaintEverything);
-      return 0;
-    case kNoticeSettingChange:
-      HandleSettingChange(window, wParam, lParam);
-      return 0;
-    case kNoticeHelp:
-      AboutBox(window, 0);
-      return 0;
-    case kNoticeCloseReader:
-      DestroyWindow(window);
-      return 0;
+    case kNoticePaint: PaintPanes(reinterpret_cast<SurfaceHandle>(wParam), window, kPaintEverything); return 0;
+    case kNoticeSettingChange: HandleSettingChange(window, wParam, lParam); return 0;
+    case kNoticeHelp: AboutBox(window, 0); return 0;
+    case kNoticeCloseReader: DestroyWindow(window); return 0;
     case kNoticeCommand:
       if (HandleCommand(window, Low16(wParam)) == 0) return 0;
       break;
-    case kNoticeKeyDown:
-      HandleKey(window, static_cast<uint32_t>(wParam));
-      return 0;
+    case kNoticeKeyDown: HandleKey(window, static_cast<uint32_t>(wParam)); return 0;
     case kNoticeVerticalScroll:
       HandleScroll(window, Low16(wParam), static_cast<int16_t>(High16(wParam)), reinterpret_cast<WindowHandle>(lParam));
       return 0;
     case kNoticeStylusDown:
       HandleTap(window, Low16(static_cast<uintptr_t>(lParam)), High16(static_cast<uintptr_t>(lParam)));
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefaultProcedure(window, notice, wParam, lParam);
 }

@@ -22,9 +22,7 @@ constexpr int64_t kCommentaryLimit = 1 << 18;
 
 int32_t Gutter() { return std::clamp(Reader.SurroundingGutter, -kGutterLimit, kGutterLimit); }
 
-void ShowLoadFailure(WindowHandle owner) {
-  MessageBox(owner, u"Resource not found", u"Error", kMbIconExclamation);
-}
+void ShowLoadFailure(WindowHandle owner) { MessageBox(owner, u"Resource not found", u"Error", kMbIconExclamation); }
 
 }  // namespace
 
@@ -148,8 +146,8 @@ void ArrangePanes(WindowHandle, uint32_t size) {
     // From the first pale row below the separator (two rows above the commentary rectangle) down the
     // pane's height and a gutter more.
     const int32_t barTop = commentary.top - 2;
-    MoveWindow(Reader.BottomScrollBar,
-               {barX, barTop, barX + barWidth, barTop + Reader.BottomPane->height + gutter + 2}, true);
+    MoveWindow(Reader.BottomScrollBar, {barX, barTop, barX + barWidth, barTop + Reader.BottomPane->height + gutter + 2},
+               true);
   }
   // The last two rows of the top pane's share hold the separator and the first pale row.
   ResizePane(top, width - barWidth, available - commentaryHeight - 2);
@@ -234,8 +232,8 @@ bool TapScrollPane(WindowHandle, TextPane* pane, int32_t x, int32_t y, bool redr
   Reader.FocusedPane = pane;
   Reader.ActiveScrollBar = pane == Reader.BottomPane ? Reader.BottomScrollBar : Reader.TopScrollBar;
   if ((Reader.Flags & kFlagTapScrolling) == 0) return false;
-  const bool before = (Reader.Flags & kFlagTapVertical) ? y < pane->y + pane->height / 2
-                                                       : x < pane->x + pane->width / 2;
+  const bool before =
+      (Reader.Flags & kFlagTapVertical) ? y < pane->y + pane->height / 2 : x < pane->x + pane->width / 2;
   int32_t page = PageUnits(pane, kFlagTapPageShift);
   if (page < 0) page = -page;
   ScrollPane(pane, before ? -page : page, redraw);

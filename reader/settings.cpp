@@ -195,7 +195,8 @@ void SaveSettingsAndQuit() {
   }
   if (write && Reader.SearchString[0] != 0) {
     const auto* pattern = Reader.SearchString;
-    WriteSettingBytes(u"SearchString", pattern, static_cast<uint32_t>(std::strlen(reinterpret_cast<const char*>(pattern)) + 1));
+    WriteSettingBytes(u"SearchString", pattern,
+                      static_cast<uint32_t>(std::strlen(reinterpret_cast<const char*>(pattern)) + 1));
   }
   if (write && Reader.FontSpec.FontName[0] != 0) WriteSettingString(u"FontName", Reader.FontSpec.FontName);
   if (write && Reader.FontSpec.FontSize != 0) WriteSettingNumber(u"FontSize", Reader.FontSpec.FontSize);

@@ -17,9 +17,9 @@
 
 // The Flags option word.
 constexpr uint32_t kDefaultFlags = 0xD1140040;
-constexpr uint32_t kFlagScrollBars = 0xC0;       // either bit: the scroll bars follow the panes
-constexpr uint32_t kFlagKeyPageShift = 20;       // bits 20 to 22: the key page size
-constexpr uint32_t kFlagTapPageShift = 24;       // bits 24 to 26: the tap page size
+constexpr uint32_t kFlagScrollBars = 0xC0;         // either bit: the scroll bars follow the panes
+constexpr uint32_t kFlagKeyPageShift = 20;         // bits 20 to 22: the key page size
+constexpr uint32_t kFlagTapPageShift = 24;         // bits 24 to 26: the tap page size
 constexpr uint32_t kFlagTapVertical = 0x10000000;  // taps compare y with the pane's middle, else x
 constexpr uint32_t kFlagTapScrolling = 0x80000000;
 
@@ -29,10 +29,10 @@ constexpr int32_t kSearchStringSize = 34;      // 33 pattern bytes and the termi
 // The fields cleared to zero as the first step of the program.
 struct ReaderClearedFields {
   InstanceHandle Instance;
-  ::FontSpec FontSpec;  // face, size and letter base; every pane and the chooser get a copy
-  uint16_t LastPosition;   // top line of the top pane to restore at start
-  uint32_t Flags;          // option word (constants above)
-  uint16_t Lesson;         // current article: the page; its commentary is Lesson + 1
+  ::FontSpec FontSpec;                      // face, size and letter base; every pane and the chooser get a copy
+  uint16_t LastPosition;                    // top line of the top pane to restore at start
+  uint32_t Flags;                           // option word (constants above)
+  uint16_t Lesson;                          // current article: the page; its commentary is Lesson + 1
   uint8_t SearchString[kSearchStringSize];  // pattern in letter code, zero-terminated
   TextPane* TopPane;
   int32_t MenuBarOnBottom;  // non-zero: the menu bar at the bottom; 0: the command bar at the top

@@ -39,7 +39,7 @@ constexpr uint16_t kCommandShareThreeQuarters = kCommandShareBase + 34;  // the 
 // --- Dialog templates --------------------------------------------------------------
 
 constexpr uint16_t kTemplateAbout = 103;
-constexpr uint16_t kTemplateFont = 105;     // "Choose Font"
+constexpr uint16_t kTemplateFont = 105;  // "Choose Font"
 constexpr uint16_t kTemplateSearch = 115;
 constexpr uint16_t kTemplateChooser = 118;  // "Choose Section", drawn by the chooser
 

@@ -71,11 +71,13 @@ constexpr MenuItemResource kGoItems[] = {
     {kCommandExit, u"E&xit\tCtrl+Q"},
 };
 
+// clang-format off
 constexpr MenuItemResource kTamrelItems[] = {
     {kCommandShareQuarter, u"1/&4 Screen"},  {kCommandShareThird, u"1/&3 Screen"},
     {kCommandShareHalf, u"1/&2 Screen"},     {kCommandShareTwoThirds, u"2/3 Screen"},
     {kCommandShareThreeQuarters, u"3/4 Screen"}, {kCommandShareNone, u"&None"},
 };
+// clang-format on
 
 constexpr PopupResource kMainPopups[] = {
     {u"&Go", kGoItems},

@@ -31,8 +31,7 @@ void VisitCandidates(const uint8_t* lower, size_t count, uint8_t key, bool pair,
   auto candidates = [&](const uint8_t* block) {
     __m128i hits = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), keys);
     if (pair) {
-      hits = _mm_and_si128(hits,
-                           _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block - 1)), befores));
+      hits = _mm_and_si128(hits, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block - 1)), befores));
     }
     return static_cast<uint32_t>(_mm_movemask_epi8(hits));
   };
@@ -181,8 +180,8 @@ bool NextHit(const ArticleBuffer& article, std::span<const uint8_t> pattern, Hit
   walk->finished = true;
   if (end == 0) return false;
   const auto first = static_cast<uint16_t>(end - length + 1);
-  if (walk->started && !(record.offset > walk->lastRecord ||
-                         (record.offset == walk->lastRecord && first < walk->lastFirst))) {
+  if (walk->started &&
+      !(record.offset > walk->lastRecord || (record.offset == walk->lastRecord && first < walk->lastFirst))) {
     return false;
   }
   walk->started = true;

@@ -50,9 +50,9 @@ struct SearchHit {
 struct HitWalk {
   uint16_t start = 0;  // where the next search starts
   bool finished = false;
-  bool started = false;      // a hit has been met
-  uint16_t lastRecord = 0;   // offset of the record of the last hit
-  uint16_t lastFirst = 0;    // offset of the last hit's lowest byte
+  bool started = false;     // a hit has been met
+  uint16_t lastRecord = 0;  // offset of the record of the last hit
+  uint16_t lastFirst = 0;   // offset of the last hit's lowest byte
 };
 
 // The next hit of pattern in the article, in the order repeated

@@ -121,9 +121,8 @@ void ShowSearchHit(WindowHandle owner, uint16_t startArticle, bool sameArticle) 
 }
 
 int SearchAgain(WindowHandle owner) {
-  const uint16_t startArticle =
-      static_cast<uint16_t>(Reader.FocusedPane && Reader.FocusedPane == Reader.BottomPane ? Reader.Lesson + 1
-                                                                                          : Reader.Lesson);
+  const uint16_t startArticle = static_cast<uint16_t>(
+      Reader.FocusedPane && Reader.FocusedPane == Reader.BottomPane ? Reader.Lesson + 1 : Reader.Lesson);
   if (Reader.SearchString[0] == 0) return 0;
   TextPane* start = ActingPane();
   if (!start) return 0;

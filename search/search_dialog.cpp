@@ -45,8 +45,8 @@ struct SearchDialogState {
 void OpenSearchDialog(WindowHandle dialog) {
   // The stored pattern as display characters, reversed under Reverse as
   // every text is shown.
-  const auto length = static_cast<int32_t>(strnlen(reinterpret_cast<const char*>(Reader.SearchString),
-                                                   sizeof Reader.SearchString));
+  const auto length =
+      static_cast<int32_t>(strnlen(reinterpret_cast<const char*>(Reader.SearchString), sizeof Reader.SearchString));
   const std::unique_ptr<char16_t[]> shown = MapLetters(Reader.SearchString, length);
   Dialog.units = GetDialogBaseUnits();
 
@@ -115,9 +115,7 @@ intptr_t TypeCharacter(WindowHandle edit, char16_t c) {
 
 intptr_t SearchDialogProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
   switch (notice) {
-    case kNoticeInitDialog:
-      OpenSearchDialog(dialog);
-      return 1;
+    case kNoticeInitDialog: OpenSearchDialog(dialog); return 1;
     case kNoticeActivate:
       if (Low16(wParam) == 0) return 0;
       if (Reader.AllowSipInHebrewSearch != 0) SetFullScreen(Reader.MainWindow, kFullScreenShowInputButton);
@@ -128,8 +126,7 @@ intptr_t SearchDialogProcedure(WindowHandle dialog, uint32_t notice, uintptr_t w
       if (KeyboardTap(dialog, Low16(at), Low16(at >> 16)) == 0) return 0;
       return DefaultProcedure(dialog, notice, wParam, lParam);
     }
-    case kNoticeChar:
-      return TypeCharacter(reinterpret_cast<WindowHandle>(lParam), static_cast<char16_t>(wParam));
+    case kNoticeChar: return TypeCharacter(reinterpret_cast<WindowHandle>(lParam), static_cast<char16_t>(wParam));
     case kNoticeCommand:
       if (Low16(wParam) == kIdOk) {
         SearchDialogOk(dialog);
@@ -144,8 +141,7 @@ intptr_t SearchDialogProcedure(WindowHandle dialog, uint32_t notice, uintptr_t w
       if (Dialog.editFont) DeleteFont(Dialog.editFont);
       Dialog.editFont = nullptr;
       return 0;
-    default:
-      return DefaultProcedure(dialog, notice, wParam, lParam);
+    default: return DefaultProcedure(dialog, notice, wParam, lParam);
   }
 }
 

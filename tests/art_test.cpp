@@ -112,7 +112,8 @@ TEST_F(ArtTest, ProgramResourcesAreSortedAndEveryBitmapDecodes) {
     if (i > 0) {
       const ResourceEntry& a = table[i - 1];
       const ResourceEntry& b = table[i];
-      EXPECT_TRUE(a.kind < b.kind || (a.kind == b.kind && a.id < b.id)) << "entry " << i << ": " << b.kind << "/" << b.id;
+      EXPECT_TRUE(a.kind < b.kind || (a.kind == b.kind && a.id < b.id))
+          << "entry " << i << ": " << b.kind << "/" << b.id;
     }
     if (table[i].kind == kResourceBitmap) {
       BitmapPixels bitmap;
@@ -154,10 +155,12 @@ TEST_F(ArtTest, KeyboardGridLinesAndSpaceBarAreWhereTapsFindThem) {
   ASSERT_EQ(b.width, 154);
   ASSERT_EQ(b.height, 95);
   for (int line = 0; line <= kRows; ++line) {
-    for (int x = 0; x < b.width; ++x) EXPECT_TRUE(IsInk(b, x, line * kKeyHeight)) << "row line " << line << " at x " << x;
+    for (int x = 0; x < b.width; ++x)
+      EXPECT_TRUE(IsInk(b, x, line * kKeyHeight)) << "row line " << line << " at x " << x;
   }
   for (int line = 0; line <= kColumns; ++line) {
-    for (int y = 0; y <= kKeysBottom; ++y) EXPECT_TRUE(IsInk(b, line * kKeyWidth, y)) << "column line " << line << " at y " << y;
+    for (int y = 0; y <= kKeysBottom; ++y)
+      EXPECT_TRUE(IsInk(b, line * kKeyWidth, y)) << "column line " << line << " at y " << y;
   }
   // The space bar's frame: its sides on the grid's columns 2 and 7, its
   // bottom on the picture's last row; nothing else in the band.

@@ -117,9 +117,9 @@ TEST(BookmarkValues, AreReadUpToTheirFirstZeroAndNeverPastTheirEnd) {
   const Case cases[] = {
       {{35, 0, 0, 0}, {35}, 1},
       {{35, 0, 7, 0, 0, 0}, {35, 7}, 2},
-      {{35, 0, 7}, {35}, 1},          // an odd length: the last byte is no number
-      {{35, 0, 7, 0}, {35, 7}, 2},    // no closing 0: the copy has one
-      {{0, 0, 35, 0, 0, 0}, {}, 0},   // the first 0 ends the list
+      {{35, 0, 7}, {35}, 1},         // an odd length: the last byte is no number
+      {{35, 0, 7, 0}, {35, 7}, 2},   // no closing 0: the copy has one
+      {{0, 0, 35, 0, 0, 0}, {}, 0},  // the first 0 ends the list
       {{35, 0, 0, 0, 7, 0, 0, 0}, {35}, 1},
       {{35, 0, 7, 0, 0, 0, 0, 0}, {35, 7}, 2},
       {{0x9F, 0x01, 0x00, 0x01}, {415, 256}, 2},  // both bytes of a number count
@@ -145,17 +145,18 @@ struct StoredValueCase {
   const char* name;
   std::optional<std::vector<uint8_t>> value;  // nothing: no value stored
   uint16_t page;
-  bool checked;                                   // at start
-  std::optional<std::vector<uint16_t>> chapter;   // at start; nothing: no chapter
-  bool checkedAfter;                              // after "&Bookmark" (Yes to the question)
+  bool checked;                                  // at start
+  std::optional<std::vector<uint16_t>> chapter;  // at start; nothing: no chapter
+  bool checkedAfter;                             // after "&Bookmark" (Yes to the question)
   std::optional<std::vector<uint16_t>> chapterAfter;
-  std::vector<uint8_t> saved;                     // at exit
+  std::vector<uint8_t> saved;  // at exit
 };
 
 void PrintTo(const StoredValueCase& c, std::ostream* os) { *os << c.name; }
 
 using Articles = std::vector<uint16_t>;
 
+// clang-format off
 const StoredValueCase kStoredValueCases[] = {
     {"WithItsZeroAddsAtTheEnd", Bytes{35, 0, 7, 0, 0, 0}, 9,
      false, Articles{35, 7}, true, Articles{35, 7, 9}, {35, 0, 7, 0, 9, 0, 0, 0}},
@@ -200,6 +201,7 @@ const StoredValueCase kStoredValueCases[] = {
     {"ANumberWithoutAnEntryStays", Bytes{36, 0, 35, 0}, 35,
      true, Articles{35}, false, Articles{}, {36, 0, 0, 0}},
 };
+// clang-format on
 
 class BookmarkStoredValue : public Bookmarks, public testing::WithParamInterface<StoredValueCase> {};
 
@@ -249,23 +251,24 @@ TEST_F(Bookmarks, PressingAgainAndAgainTogglesOnAValueWithAnEarlyZero) {
 // leaves; adding is refused while the count is full.
 struct LongValueCase {
   const char* name;
-  uint32_t numbers;                          // stored, with no 0 among them
+  uint32_t numbers;                                   // stored, with no 0 among them
   std::vector<std::pair<uint32_t, uint16_t>> placed;  // position, article
-  Bytes after;                               // stored after the numbers
-  int presses;                               // of "&Bookmark", Yes to the question
-  bool checked;                              // at start
-  Articles chapter;                          // at start
+  Bytes after;                                        // stored after the numbers
+  int presses;                                        // of "&Bookmark", Yes to the question
+  bool checked;                                       // at start
+  Articles chapter;                                   // at start
   bool checkedAfter;
   Articles chapterAfter;
   uint16_t countAfter;
-  bool removed;                              // the page is gone from the saved value
-  bool added;                                // the page ends the saved value's numbers
+  bool removed;  // the page is gone from the saved value
+  bool added;    // the page ends the saved value's numbers
 };
 
 void PrintTo(const LongValueCase& c, std::ostream* os) { *os << c.name; }
 
 // The page is 35 in every case. The other numbers are even articles, which
 // have no entry in the index, so the chapter shows just the odd ones placed.
+// clang-format off
 const LongValueCase kLongValueCases[] = {
     {"FullCountPageAbsentIsNotAdded", 65535, {}, {0, 0}, 1,
      false, {}, false, {}, 65535, false, false},
@@ -290,6 +293,7 @@ const LongValueCase kLongValueCases[] = {
     {"OneOverTwoCopiesRemovedThenAddedBack", 65536, {{0, 35}, {1, 35}}, {0, 0}, 2,
      true, {35}, true, {35}, 65535, true, true},
 };
+// clang-format on
 
 class BookmarkLongValue : public Bookmarks, public testing::WithParamInterface<LongValueCase> {};
 
@@ -300,7 +304,8 @@ TEST_P(BookmarkLongValue, EveryStoredNumberTheUserKeptIsSaved) {
   for (uint32_t i = 0; i < c.numbers; ++i) numbers[i] = static_cast<uint16_t>(2 + 2 * (i % 20000));
   for (const auto& [at, article] : c.placed) numbers[at] = article;
   Bytes value;
-  for (const uint16_t n : numbers) value.insert(value.end(), {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8)});
+  for (const uint16_t n : numbers)
+    value.insert(value.end(), {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8)});
   value.insert(value.end(), c.after.begin(), c.after.end());
   Store(kProgramKey, u"Bookmarks", kRegistryBinary, value);
   StoreNumber(u"Lesson", kPage);
@@ -322,7 +327,8 @@ TEST_P(BookmarkLongValue, EveryStoredNumberTheUserKeptIsSaved) {
   }
   if (c.added) kept.push_back(kPage);
   Bytes saved;
-  for (const uint16_t n : kept) saved.insert(saved.end(), {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8)});
+  for (const uint16_t n : kept)
+    saved.insert(saved.end(), {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8)});
   // A value without its 0 gains one; a last odd byte there is no number.
   if (c.after.size() >= 2) {
     saved.insert(saved.end(), c.after.begin(), c.after.end());

@@ -22,7 +22,8 @@ class Chooser : public ReaderTest {
     Headless().dialogScript = nullptr;
   }
   static void TapIn(WindowHandle dialog, int32_t x, int32_t y) {
-    SendNotice(dialog, kNoticeStylusDown, 0, static_cast<intptr_t>(static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16));
+    SendNotice(dialog, kNoticeStylusDown, 0,
+               static_cast<intptr_t>(static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16));
   }
   static constexpr int32_t kEntryGlyphX = 240 - 26 + 6;  // on an entry's glyph
   static constexpr int32_t kHeadingIndentX = 238;        // right of a heading's glyph

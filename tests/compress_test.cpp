@@ -31,7 +31,8 @@ struct Rng {
   Bytes out(input.size() + 16, 0xEE);
   const UnpackResult r = UnpackStream(stream.data(), stream.size(), out.data(), input.size());
   if (r.malformed) return ::testing::AssertionFailure() << "malformed stream";
-  if (r.written != input.size()) return ::testing::AssertionFailure() << "wrote " << r.written << " of " << input.size();
+  if (r.written != input.size())
+    return ::testing::AssertionFailure() << "wrote " << r.written << " of " << input.size();
   if (r.consumed != stream.size()) {
     return ::testing::AssertionFailure() << "consumed " << r.consumed << " of " << stream.size();
   }
@@ -115,8 +116,8 @@ TEST(PackStream, UsesARepeatAtEveryDistanceOfTheWindow) {
     for (size_t i = 0; i < tail; ++i) input.push_back(input[input.size() - distance]);
     ASSERT_TRUE(RoundTrips(input)) << distance;
     const Bytes alone(input.begin(), input.end() - static_cast<ptrdiff_t>(tail));
-    EXPECT_LE(PackStream(input).size(), PackStream(alone).size() + 2) << "the repeat at distance " << distance
-                                                                       << " is one back-reference";
+    EXPECT_LE(PackStream(input).size(), PackStream(alone).size() + 2)
+        << "the repeat at distance " << distance << " is one back-reference";
   }
 }
 
@@ -127,7 +128,8 @@ TEST(PackStream, BeatsLiteralsOnProseAndNeedsRunsOnlyForHighBytes) {
   // Bytes 0x80 and above cost a run byte per eight.
   const Bytes high(800, 0x90);
   Bytes spread;
-  for (int i = 0; i < 80; ++i) spread.insert(spread.end(), {0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99});
+  for (int i = 0; i < 80; ++i)
+    spread.insert(spread.end(), {0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99});
   EXPECT_LE(PackStream(spread).size(), 12u + 2u * 79u);
   EXPECT_LE(PackStream(high).size(), 2u + 2u * 80u);
 }

@@ -34,7 +34,9 @@ std::u16string Letters(int32_t base) {
 }
 
 // The entries of a list.
-std::vector<std::u16string> Entries(WindowHandle dialog, uint16_t id) { return HeadlessWindowOf(GetDialogItem(dialog, id)).items; }
+std::vector<std::u16string> Entries(WindowHandle dialog, uint16_t id) {
+  return HeadlessWindowOf(GetDialogItem(dialog, id)).items;
+}
 
 // The text of the selected entry; empty for none.
 std::u16string Selected(WindowHandle dialog, uint16_t id) {
@@ -124,7 +126,7 @@ TEST_F(FontDialogTest, ThePreviewShowsTheFontInForceFromTheStart) {
     int32_t size;
     int32_t base;
     std::u16string previewFace;
-    int32_t letters;       // the base of the preview's letters
+    int32_t letters;         // the base of the preview's letters
     bool codePage, unicode;  // the radio buttons checked
   };
   const Case cases[] = {
@@ -340,7 +342,8 @@ TEST(UpdateCheck, EncodesTheProductIdAndOpensTheRequest) {
   ResetHeadless();
   CheckForUpdates(nullptr);
   ASSERT_EQ(Headless().shellOpened.size(), 1u);
-  EXPECT_EQ(Headless().shellOpened[0], u"https://update.brantholm.example/cgi-bin/upgrade?p=arm/Brantholm/Quenzil&v=1.84a");
+  EXPECT_EQ(Headless().shellOpened[0],
+            u"https://update.brantholm.example/cgi-bin/upgrade?p=arm/Brantholm/Quenzil&v=1.84a");
   ResetHeadless();
 }
 

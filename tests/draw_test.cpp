@@ -93,15 +93,16 @@ TEST_F(PaneTest, WhichUnitsAreDrawn) {
     std::vector<Drawn> texts;
     int32_t drawnUnits;
   } cases[] = {
-      {"AllThatFit", 100, 0,
-       {{u"\u05D0\u05D0", 0, 0}, {u"\u05D1\u05D1", 0, 40}, {u"\u05D2\u05D2", 0, 80}}, 6},
-      {"FromABlankUnitTheFirstRowIsOneRowHeightDown", 100, 1,
-       {{u"\u05D1\u05D1", 0, 20}, {u"\u05D2\u05D2", 0, 60}}, 4},
+      {"AllThatFit", 100, 0, {{u"\u05D0\u05D0", 0, 0}, {u"\u05D1\u05D1", 0, 40}, {u"\u05D2\u05D2", 0, 80}}, 6},
+      {"FromABlankUnitTheFirstRowIsOneRowHeightDown", 100, 1, {{u"\u05D1\u05D1", 0, 20}, {u"\u05D2\u05D2", 0, 60}}, 4},
       {"ACutOffBlankUnitStillCounts", 30, 0, {{u"\u05D0\u05D0", 0, 0}}, 2},
       {"ARowThatDoesNotFitEndsTheDrawing", 50, 0, {{u"\u05D0\u05D0", 0, 0}}, 2},
       {"TheLastRowHasNoBlankUnit", 100, 8, {{u"\u05D4\u05D4", 0, 0}}, 1},
-      {"ATopLineBeyondTheUnitsIsDrawnAsMaxTopLine", 100, 10,
-       {{u"\u05D2\u05D2", 0, 0}, {u"\u05D3\u05D3", 0, 40}, {u"\u05D4\u05D4", 0, 80}}, 5},
+      {"ATopLineBeyondTheUnitsIsDrawnAsMaxTopLine",
+       100,
+       10,
+       {{u"\u05D2\u05D2", 0, 0}, {u"\u05D3\u05D3", 0, 40}, {u"\u05D4\u05D4", 0, 80}},
+       5},
   };
   for (const auto& c : cases) {
     DestroyPane(pane);
@@ -152,10 +153,10 @@ TEST_F(PaneTest, DrawsTheHighlightBlueOnYellow) {
     std::vector<Drawn> texts;
   } cases[] = {
       {7, 15, {{u"\u05D1\u05D1\u05D1\u05D1", 45, 0}, {u"\u05D2\u05D2\u05D2", 0, 20}}},  // over two rows
-      {5, 7, {{u"\u05D0 ", 30, 0}}},    // inside one row; the byte at the end is not drawn
-      {0, 3, {{u"\u05D0", 0, 0}}},       // a start of 0 is a highlight
-      {11, 13, {{u"\u05D2", 0, 20}}},    // row 0 ends where it starts: touched, nothing drawn
-      {0, 0, {}},                        // no highlight
+      {5, 7, {{u"\u05D0 ", 30, 0}}},   // inside one row; the byte at the end is not drawn
+      {0, 3, {{u"\u05D0", 0, 0}}},     // a start of 0 is a highlight
+      {11, 13, {{u"\u05D2", 0, 20}}},  // row 0 ends where it starts: touched, nothing drawn
+      {0, 0, {}},                      // no highlight
   };
   for (const auto& c : cases) {
     DestroyPane(pane);
@@ -233,7 +234,7 @@ TEST_F(PaneTest, ScrollPaneClampsAsThePaneRulesSay) {
       {9, 5, kScrollMovedUndrawn, 14},  // a step down is limited by the units only
       {9, 21, kScrollMovedUndrawn, 30},
       {9, 22, kScrollMovedUndrawn, 10},
-      {14, 1, kScrollUnmoved, 14},      // beyond maxTopLine nothing moves down
+      {14, 1, kScrollUnmoved, 14},  // beyond maxTopLine nothing moves down
       {14, -1, kScrollMovedUndrawn, 13},
       {5, 0, kScrollUnmoved, 5},
       {0, -1, kScrollUnmoved, 0},

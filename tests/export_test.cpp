@@ -312,9 +312,7 @@ std::optional<std::string> ClipboardRichText() {
 }
 
 // The document a new rich-text export of an export text makes.
-std::string NewDocument(const std::u16string& text) {
-  return std::string(kRichTextHeader) + BodyOf(text) + "}\r\n";
-}
+std::string NewDocument(const std::u16string& text) { return std::string(kRichTextHeader) + BodyOf(text) + "}\r\n"; }
 
 class Export : public testing::Test {
  protected:
@@ -370,27 +368,50 @@ TEST_F(Export, TextIsOneLinePerRecordWithIndentsRulesAndBlankLines) {
     std::u16string expected;
   };
   const Case cases[] = {
-      {"the letters as the Latin letters and the escaped bracket", {{0x11, 0, "abz{~("}}, kLatinLetterBase, false,
+      {"the letters as the Latin letters and the escaped bracket",
+       {{0x11, 0, "abz{~("}},
+       kLatinLetterBase,
+       false,
        u"abz{{(\r\n"},
       {"base 97 is never reversed", {{0x11, 0, "ab(~"}}, kLatinLetterBase, true, u"ab({\r\n"},
       {"each paragraph flagged blank after is followed by an empty line",
-       {{0xB1, 0, "ab"}, {0x91, 0, "c"}, {0x82, 0, "d"}}, kLatinLetterBase, false, u"ab\r\n\r\nc\r\n\r\nd\r\n\r\n"},
+       {{0xB1, 0, "ab"}, {0x91, 0, "c"}, {0x82, 0, "d"}},
+       kLatinLetterBase,
+       false,
+       u"ab\r\n\r\nc\r\n\r\nd\r\n\r\n"},
       {"not flagged: no empty line", {{0x51, 0, "ab"}, {0x12, 0, "c"}}, kLatinLetterBase, false, u"ab\r\nc\r\n"},
       {"param 5 ends the line with five spaces", {{0x11, 5, "ab"}}, kLatinLetterBase, false, u"ab     \r\n"},
-      {"the hanging code adds nothing", {{0x11, 0xC5, "ab"}, {0x11, 0x40, " c"}}, kLatinLetterBase, false,
+      {"the hanging code adds nothing",
+       {{0x11, 0xC5, "ab"}, {0x11, 0x40, " c"}},
+       kLatinLetterBase,
+       false,
        u"ab     \r\n c\r\n"},
       {"an empty text keeps its line and its indent", {{0x11, 3, ""}}, kLatinLetterBase, false, u"   \r\n"},
       {"rules of 170, 160 and 0: 20 dashes, 160 dashes and an empty line",
-       {{0x07, 170, ""}, {0x47, 160, ""}, {0x27, 0, ""}, {0x11, 0, "a"}}, kLatinLetterBase, false,
+       {{0x07, 170, ""}, {0x47, 160, ""}, {0x27, 0, ""}, {0x11, 0, "a"}},
+       kLatinLetterBase,
+       false,
        Wide(Dashes(20) + "\r\n" + Dashes(160) + "\r\n\r\na\r\n")},
       {"a rule of 255 flagged blank after, and one with every style bit",
-       {{0x87, 255, ""}, {0x1F, 1, ""}}, kLatinLetterBase, false, Wide(Dashes(190) + "\r\n\r\n-\r\n")},
+       {{0x87, 255, ""}, {0x1F, 1, ""}},
+       kLatinLetterBase,
+       false,
+       Wide(Dashes(190) + "\r\n\r\n-\r\n")},
       {"base 224: the code page's positions", {{0x11, 0, "a{~"}}, kCodePageLetterBase, false, u"\u00E0\u00FA{\r\n"},
-      {"base 224 under Reverse: reversed, brackets mirrored", {{0x11, 0, "a(b"}}, kCodePageLetterBase, true,
+      {"base 224 under Reverse: reversed, brackets mirrored",
+       {{0x11, 0, "a(b"}},
+       kCodePageLetterBase,
+       true,
        u"\u00E1)\u00E0\r\n"},
-      {"base 1488: reversed when Reverse is off", {{0xB1, 0, "a(b"}}, kUnicodeLetterBase, false,
+      {"base 1488: reversed when Reverse is off",
+       {{0xB1, 0, "a(b"}},
+       kUnicodeLetterBase,
+       false,
        u"\u05D1)\u05D0\r\n\r\n"},
-      {"base 1488 under Reverse: in stored order", {{0xB1, 0, "a(b"}}, kUnicodeLetterBase, true,
+      {"base 1488 under Reverse: in stored order",
+       {{0xB1, 0, "a(b"}},
+       kUnicodeLetterBase,
+       true,
        u"\u05D0(\u05D1\r\n\r\n"},
       {"an article of no records", {}, kUnicodeLetterBase, false, u""},
   };
@@ -541,8 +562,7 @@ TEST_F(Export, TheUnicodeBaseGoesToRichTextAndPutsNoUnicodeText) {
   const std::u16string text = u"\u05D0\u05D1\r\n\r\n\u05D1 \u05D0\r\n\r\n";
   const std::string first = NewDocument(text);
   EXPECT_EQ(first.substr(0, 180), kRichTextHeader);
-  EXPECT_EQ(first.substr(180),
-            "\\u1488\\u1489\\par\\par\r\n\\u1489  \\u1488\\par\\par\r\n\\par\\par\r\n}\r\n");
+  EXPECT_EQ(first.substr(180), "\\u1488\\u1489\\par\\par\r\n\\u1489  \\u1488\\par\\par\r\n\\par\\par\r\n}\r\n");
 
   PresetText(u"T");
   Put(article, false);
@@ -622,7 +642,8 @@ TEST_F(Export, RichTextBodyCharacterByCharacter) {
   }
   // Long runs of the characters that take the most bytes each: BodyOf
   // writes into exactly the measured size plus one byte.
-  for (const char16_t* unit : {u"{", u"}\\", u"\u05D09", u"\u05D0 ", u"\u05D0  ", u". ", u"\uFB2C", u"\uFFFF", u"\r", u"a\n", u"\u03E7"}) {
+  for (const char16_t* unit :
+       {u"{", u"}\\", u"\u05D09", u"\u05D0 ", u"\u05D0  ", u". ", u"\uFB2C", u"\uFFFF", u"\r", u"a\n", u"\u03E7"}) {
     std::u16string text;
     for (int i = 0; i < 500; ++i) text += unit;
     SCOPED_TRACE(static_cast<int>(unit[0]));

@@ -56,8 +56,8 @@ TEST_F(HeadlessSurface, FitTextNeverPassesTheExtentOrTheCount) {
     int32_t n;
     int32_t extent;
     int32_t fit;
-  } cases[] = {{5, 100, 5}, {5, 36, 5}, {5, 35, 4}, {5, 27, 3}, {5, 20, 3}, {5, 19, 2},
-               {5, 7, 0},   {5, -1, 0},  {2, 100, 2}, {0, 10, 0}};
+  } cases[] = {{5, 100, 5}, {5, 36, 5}, {5, 35, 4}, {5, 27, 3},  {5, 20, 3},
+               {5, 19, 2},  {5, 7, 0},  {5, -1, 0}, {2, 100, 2}, {0, 10, 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(FitText(surface, s, c.n, c.extent), c.fit) << c.n << " within " << c.extent;
   }

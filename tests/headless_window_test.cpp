@@ -33,9 +33,9 @@ struct Script {
   Rect paintDirty{};                // BeginPaint's rect in the last paint
   SurfaceHandle paintSurface = nullptr;
   std::vector<uint32_t> postOnDispatch;  // notices posted back to the window when kNoticeCommand arrives
-  Erase erase = Erase::kDefault;    // kNoticeEraseBackground: DefaultProcedure, answer 1, or answer 0
-  Rect eraseMark{};                 // the window's mark when kNoticeEraseBackground came last
-  intptr_t eraseAnswer = -1;        // the last answer to kNoticeEraseBackground
+  Erase erase = Erase::kDefault;         // kNoticeEraseBackground: DefaultProcedure, answer 1, or answer 0
+  Rect eraseMark{};                      // the window's mark when kNoticeEraseBackground came last
+  intptr_t eraseAnswer = -1;             // the last answer to kNoticeEraseBackground
   std::optional<intptr_t> endOnInit;     // kNoticeInitDialog ends the dialog with this
   std::optional<intptr_t> endOnCommand;  // kNoticeCommand ends the dialog with this
 };
@@ -355,15 +355,12 @@ TEST_F(HeadlessWindows, DestroySendsDestroyThenTakesTheChildrenAndDropsLaterNoti
   Scripted.got.clear();
 
   EXPECT_TRUE(PostNotice(main, kNoticeCommand, 1, 0));
-  EXPECT_TRUE(PostNotice(main, kNoticeClose, 0, 0));  // the default procedure destroys on close
+  EXPECT_TRUE(PostNotice(main, kNoticeClose, 0, 0));    // the default procedure destroys on close
   EXPECT_TRUE(PostNotice(main, kNoticeCommand, 2, 0));  // queued before the window went: dropped
   HeadlessPump();
-  const std::vector<HeadlessNotice> expected = {{main, kNoticeCommand, 1, 0},
-                                                {main, kNoticeClose, 0, 0},
-                                                {main, kNoticeDestroy, 0, 0},
-                                                {first, kNoticeDestroy, 0, 0},
-                                                {inner, kNoticeDestroy, 0, 0},
-                                                {second, kNoticeDestroy, 0, 0}};
+  const std::vector<HeadlessNotice> expected = {{main, kNoticeCommand, 1, 0},  {main, kNoticeClose, 0, 0},
+                                                {main, kNoticeDestroy, 0, 0},  {first, kNoticeDestroy, 0, 0},
+                                                {inner, kNoticeDestroy, 0, 0}, {second, kNoticeDestroy, 0, 0}};
   ASSERT_EQ(Scripted.got.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(Scripted.got[i].window, expected[i].window) << i;
@@ -668,20 +665,42 @@ TEST_F(HeadlessWindows, ADialogLeftOpenGetsCancelAndEndsWithWhatItsProcedureGive
     bool shown;
   } cases[] = {
       {"no script, Cancel ends it",
-       false, Act::kNothing, std::nullopt, 9,
-       {kNoticeInitDialog, kNoticeSize, kNoticeCommand, kNoticeDestroy}, 9, 0, true},
+       false,
+       Act::kNothing,
+       std::nullopt,
+       9,
+       {kNoticeInitDialog, kNoticeSize, kNoticeCommand, kNoticeDestroy},
+       9,
+       0,
+       true},
       {"no script, Cancel left alone",
-       false, Act::kNothing, std::nullopt, std::nullopt,
-       {kNoticeInitDialog, kNoticeSize, kNoticeCommand, kNoticeDestroy}, kIdCancel, 0, true},
+       false,
+       Act::kNothing,
+       std::nullopt,
+       std::nullopt,
+       {kNoticeInitDialog, kNoticeSize, kNoticeCommand, kNoticeDestroy},
+       kIdCancel,
+       0,
+       true},
       {"a script that does not end it",
-       true, Act::kKey, std::nullopt, 9,
-       {kNoticeInitDialog, kNoticeSize, kNoticeKeyDown, kNoticeCommand, kNoticeDestroy}, 9, 1, true},
+       true,
+       Act::kKey,
+       std::nullopt,
+       9,
+       {kNoticeInitDialog, kNoticeSize, kNoticeKeyDown, kNoticeCommand, kNoticeDestroy},
+       9,
+       1,
+       true},
       {"the close request is Cancel",
-       true, Act::kClose, std::nullopt, 9,
-       {kNoticeInitDialog, kNoticeSize, kNoticeClose, kNoticeCommand, kNoticeDestroy}, 9, 1, true},
-      {"ended while it starts",
-       true, Act::kNothing, 3, 9,
-       {kNoticeInitDialog, kNoticeDestroy}, 3, 0, false},
+       true,
+       Act::kClose,
+       std::nullopt,
+       9,
+       {kNoticeInitDialog, kNoticeSize, kNoticeClose, kNoticeCommand, kNoticeDestroy},
+       9,
+       1,
+       true},
+      {"ended while it starts", true, Act::kNothing, 3, 9, {kNoticeInitDialog, kNoticeDestroy}, 3, 0, false},
   };
   for (const auto& c : cases) {
     const WindowHandle owner = TopLevel(u"White", {0, 0, 240, 320});
@@ -879,9 +898,9 @@ TEST_F(HeadlessWindows, FindWindowPrefersALocalWindowThenAnotherStart) {
     ResetHeadless();
     ASSERT_TRUE(RegisterWindowClass({u"Quenzil", TestProcedure, 0, kWhiteBrush, false}));
     Headless().otherStart.running = c.running;
-    const WindowHandle local = c.local ? CreateWindow(u"Quenzil", u"Quenzil", kStyleVisible,
-                                                      {kDefaultPosition, 0, 0, 0}, nullptr, 0)
-                                       : nullptr;
+    const WindowHandle local =
+        c.local ? CreateWindow(u"Quenzil", u"Quenzil", kStyleVisible, {kDefaultPosition, 0, 0, 0}, nullptr, 0)
+                : nullptr;
     const WindowHandle found = FindWindow(u"Quenzil", c.title);
     switch (c.found) {
       case Found::kNothing: EXPECT_EQ(found, nullptr) << c.name; break;

@@ -32,12 +32,11 @@ inline bool operator==(const LineEntry& a, const ExpectedRow& b) {
 }
 
 void PrintTo(const LineEntry& r, std::ostream* os) {
-  *os << "{offset " << r.offset << ", length " << r.length << ", x " << r.x << ", hang " << r.hangWidth
-      << ", width " << r.width << ", flags 0x" << std::hex << int{r.flags} << std::dec << "}";
+  *os << "{offset " << r.offset << ", length " << r.length << ", x " << r.x << ", hang " << r.hangWidth << ", width "
+      << r.width << ", flags 0x" << std::hex << int{r.flags} << std::dec << "}";
 }
 
 namespace {
-
 
 struct LayoutCase {
   const char* name;
@@ -52,6 +51,7 @@ void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 // Offsets: the first record's text starts at 2; each record adds its text
 // and three bytes.
+// clang-format off
 const LayoutCase kLayoutCases[] = {
     {"WrapsAtTheLastSpaceAndDropsIt",
      {{0x01, 0, "aaaa bbbb cccc"}}, 100, 0,
@@ -132,6 +132,7 @@ const LayoutCase kLayoutCases[] = {
       {9, 1, 40, 0, 10, 0x01}},
      5},
 };
+// clang-format on
 
 class LayoutTable : public PaneTest, public testing::WithParamInterface<LayoutCase> {};
 
@@ -179,8 +180,8 @@ TEST_P(FontHeights, FollowTheFontSize) {
     uint8_t style;
     int32_t height;
     int32_t weight;
-  } styles[] = {{0x1C, c.large, 700}, {0x0E, c.large, 700}, {0x02, c.small, 400}, {0x0A, c.small, 700},
-                {0x01, c.plain, 400}, {0x09, c.plain, 700}};
+  } styles[] = {{0x1C, c.large, 700}, {0x0E, c.large, 700}, {0x02, c.small, 400},
+                {0x0A, c.small, 700}, {0x01, c.plain, 400}, {0x09, c.plain, 700}};
   for (const auto& s : styles) {
     SelectStyle(pane, s.style, false);
     const FontDescription d = GetFontDescription(pane->fontSlots->font);
@@ -222,8 +223,7 @@ int SlotCount(const TextPane* pane) {
 }
 
 TEST_F(PaneTest, MakesOneSlotPerStyleKeyAndSetPaneFontRemakesExactlyThose) {
-  ASSERT_EQ(LayOut(MakeArticle({{0xDC, 0, "ab"}, {0xB1, 0, "cd"}, {0x51, 0, "ef"}, {0xB2, 0, "gh"}}), 200),
-            kPaneOk);
+  ASSERT_EQ(LayOut(MakeArticle({{0xDC, 0, "ab"}, {0xB1, 0, "cd"}, {0x51, 0, "ef"}, {0xB2, 0, "gh"}}), 200), kPaneOk);
   EXPECT_EQ(SlotCount(pane), 4);  // keys 0x01 (in force before the first record), 0x1C, 0x11, 0x12
   EXPECT_EQ(Headless().fontsMade, 4);
   ASSERT_EQ(LayOutArticle(pane, &pane->article, false), kPaneOk);
@@ -464,7 +464,7 @@ struct LayoutMemoryCase {
   const char* name;
   int64_t allocations;  // blocks given before the refusals begin
   int status;
-  int32_t rows;         // rows made, ended by a terminator row
+  int32_t rows;  // rows made, ended by a terminator row
 };
 
 void PrintTo(const LayoutMemoryCase& c, std::ostream* os) { *os << c.name; }
@@ -565,11 +565,10 @@ TEST_F(PaneTest, MaxTopLineByPaneHeight) {
     int32_t height;
     uint16_t maxTopLine;
   } cases[] = {
-      {100, 4},   // rows 2..4 and their blank units exactly
-      {110, 4},
-      {90, 5},    // the blank unit below row 2 fits, row 2 does not: it counts
-      {19, 9},    // not even the last row fits
-      {1000, 0},  // everything fits
+      {100, 4},            // rows 2..4 and their blank units exactly
+      {110, 4},  {90, 5},  // the blank unit below row 2 fits, row 2 does not: it counts
+      {19, 9},             // not even the last row fits
+      {1000, 0},           // everything fits
   };
   for (const auto& c : cases) {
     DestroyPane(pane);
@@ -597,12 +596,10 @@ TEST_F(PaneTest, ShowOffset) {
     int result;
     uint16_t topLine;
   } cases[] = {
-      {2, 1, 0},  {4, 1, 0},   // the row's end belongs to it
-      {7, 1, 2},  {9, 1, 2},
-      {14, 1, 4}, {17, 1, 4},  // capped at maxTopLine
-      {24, 1, 4},
-      {5, 0, 33}, {6, 0, 33},  // the header bytes of the second record
-      {26, 0, 33},             // past the article
+      {2, 1, 0},   {4, 1, 0},                           // the row's end belongs to it
+      {7, 1, 2},   {9, 1, 2},  {14, 1, 4}, {17, 1, 4},  // capped at maxTopLine
+      {24, 1, 4},  {5, 0, 33}, {6, 0, 33},              // the header bytes of the second record
+      {26, 0, 33},                                      // past the article
   };
   for (const auto& c : cases) {
     pane->topLine = 33;

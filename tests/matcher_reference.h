@@ -69,8 +69,8 @@ inline Hit FindInArticle(std::span<const uint8_t> records, std::span<const uint8
     if (s.textEnd < start || s.textEnd == text) continue;
     const int32_t from = start >= text ? start : s.textEnd - 1;
     int32_t length = 0;
-    const int32_t p = MatchBackward(records.data(), text, pattern.data(), static_cast<int32_t>(pattern.size()),
-                                    from, &length);
+    const int32_t p =
+        MatchBackward(records.data(), text, pattern.data(), static_cast<int32_t>(pattern.size()), from, &length);
     if (p >= 0) return {p & 0xFFFF, length};
   }
   return {};

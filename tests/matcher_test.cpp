@@ -86,8 +86,7 @@ TEST_F(MatcherTest, FindsTheFirstHitAtOrBelowTheStart) {
       {"a start on the text's 0", {{0xB1, 0, "ab"}}, "ab", 4, 0, 0, 2},
       // The second record's flags and param are at offsets 5 and 6.
       {"a start on a flags byte searches that record in full", {{0xB1, 0, "ab"}, {0xB1, 0, "abab"}}, "ab", 5, 1, 2, 2},
-      {"a start on a param byte searches that record in full", {{0xB1, 0, "ab"}, {0xB1, 0, "abab"}}, "ab", 6, 1, 2,
-       2},
+      {"a start on a param byte searches that record in full", {{0xB1, 0, "ab"}, {0xB1, 0, "abab"}}, "ab", 6, 1, 2, 2},
       {"a later record is searched in full", {{0xB1, 0, "xx"}, {0xB1, 0, "abab"}}, "ab", 0, 1, 2, 2},
       {"a start of 0xFFFF finds nothing", {{0xB1, 0, "ab"}}, "ab", 0xFFFF, kNone, 0, 0},
       {"a start past the article finds nothing", {{0xB1, 0, "ab"}}, "ab", 40, kNone, 0, 0},
@@ -185,8 +184,8 @@ TEST_F(MatcherTest, TheWalkMeetsEveryHitOnceRecordAfterRecord) {
   SetPattern("ab");
   // Offsets: record 0 at 0 (text 2..3), record 1 at 5 (text 7..12), the rule
   // at 14, record 3 at 17 (text 19..20), record 4 at 22 (text 24..25).
-  const ArticleBuffer article = MakeArticle(
-      {{0xDC, 0, "ab"}, {0xB1, 0, "xab ab"}, {0x87, 3, ""}, {0xB1, 0, "ba"}, {0x82, 0, "ab"}});
+  const ArticleBuffer article =
+      MakeArticle({{0xDC, 0, "ab"}, {0xB1, 0, "xab ab"}, {0x87, 3, ""}, {0xB1, 0, "ba"}, {0x82, 0, "ab"}});
   using Hits = std::vector<std::array<int32_t, 3>>;
   EXPECT_EQ(WalkHits(article), (Hits{{3, 2, 0}, {12, 2, 5}, {9, 2, 5}, {25, 2, 22}}));
 

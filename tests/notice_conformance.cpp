@@ -36,53 +36,53 @@ constexpr int32_t kKeepOnResize = 2;  // of the class without redrawOnResize
 // What a dialog's procedure does when its private notice comes, once it is
 // shown and running.
 enum Script : int32_t {
-  kEndWith5,       // EndDialog(5)
-  kEndInInit,      // EndDialog(9) during kNoticeInitDialog already
-  kCloseButton,    // the user closes the dialog
-  kCloseNotice,    // kNoticeClose sent to the dialog, left to DefaultProcedure
-  kOkButton,       // the user clicks the caption's OK button
-  kOwnBarClick,    // SetScrollInfo on the dialog, a click on that bar, then EndDialog(6)
-  kFocusCheck,     // notes whether the edit 1013 has the focus once shown, then EndDialog(4)
+  kEndWith5,     // EndDialog(5)
+  kEndInInit,    // EndDialog(9) during kNoticeInitDialog already
+  kCloseButton,  // the user closes the dialog
+  kCloseNotice,  // kNoticeClose sent to the dialog, left to DefaultProcedure
+  kOkButton,     // the user clicks the caption's OK button
+  kOwnBarClick,  // SetScrollInfo on the dialog, a click on that bar, then EndDialog(6)
+  kFocusCheck,   // notes whether the edit 1013 has the focus once shown, then EndDialog(4)
 };
 
 enum class Do {
-  kCreate,          // a: width, b: height, c: kVisible | kKeepOnResize, d: start parameter
-  kShow,            // ShowWindow(kShowNormal)
-  kMove,            // MoveWindow to (10, 10) of a by b; c: repaint
-  kSetSize,         // SetWindowSize(a, b)
-  kUserResize,      // the user makes the client area a by b
-  kUserClose,       // the user closes the window
-  kInvalidate,      // InvalidateRect of {a, b, c, d}, without erase
-  kInvalidateAll,   // InvalidateRect of all of it; a: erase
-  kUpdate,          // UpdateWindow
-  kPost,            // PostNotice(kPrivate, a)
-  kSend,            // SendNotice(kPrivate, a)
-  kPump,            // the driver delivers what was posted
-  kSettle,          // the driver lets the desktop's events come
-  kRunLoop,         // PostQuit(a), then RunMessageLoop must return a
-  kDestroy,         // DestroyWindow
-  kScrollBar,       // CreateScrollBar on the window, from an empty rect at (a, b)
-  kSetScroll,       // SetScrollInfo(bar, a, b, c, d, true)
-  kUserScroll,      // the user clicks the bar for request a
-  kDialog,          // DialogBox(a, the window or nothing when there is none, start b) with script c
-  kMenuBar,         // CreateMenuBar(102); the menu is the popup of button 40003 (the share items)
-  kCommandBar,      // CreateCommandBar, then InsertBarMenu(102); the menu is its one menu
-  kMenuOf,          // the menu is the menu bar's popup of button a
-  kDestroyBar,      // DestroyBar
-  kCheck,           // CheckMenuItem(a, b)
-  kRadio,           // CheckMenuRadioItem(a, b, c)
-  kClear,           // forgets the notices so far
+  kCreate,         // a: width, b: height, c: kVisible | kKeepOnResize, d: start parameter
+  kShow,           // ShowWindow(kShowNormal)
+  kMove,           // MoveWindow to (10, 10) of a by b; c: repaint
+  kSetSize,        // SetWindowSize(a, b)
+  kUserResize,     // the user makes the client area a by b
+  kUserClose,      // the user closes the window
+  kInvalidate,     // InvalidateRect of {a, b, c, d}, without erase
+  kInvalidateAll,  // InvalidateRect of all of it; a: erase
+  kUpdate,         // UpdateWindow
+  kPost,           // PostNotice(kPrivate, a)
+  kSend,           // SendNotice(kPrivate, a)
+  kPump,           // the driver delivers what was posted
+  kSettle,         // the driver lets the desktop's events come
+  kRunLoop,        // PostQuit(a), then RunMessageLoop must return a
+  kDestroy,        // DestroyWindow
+  kScrollBar,      // CreateScrollBar on the window, from an empty rect at (a, b)
+  kSetScroll,      // SetScrollInfo(bar, a, b, c, d, true)
+  kUserScroll,     // the user clicks the bar for request a
+  kDialog,         // DialogBox(a, the window or nothing when there is none, start b) with script c
+  kMenuBar,        // CreateMenuBar(102); the menu is the popup of button 40003 (the share items)
+  kCommandBar,     // CreateCommandBar, then InsertBarMenu(102); the menu is its one menu
+  kMenuOf,         // the menu is the menu bar's popup of button a
+  kDestroyBar,     // DestroyBar
+  kCheck,          // CheckMenuItem(a, b)
+  kRadio,          // CheckMenuRadioItem(a, b, c)
+  kClear,          // forgets the notices so far
   // Checks of what the backend shows.
-  kIsCreated,       // CreateWindow gave a window (a: 1) or nothing (a: 0)
-  kIsPostable,      // PostNotice to the window succeeds (a: 1) or fails (a: 0)
-  kIsBarPostable,   // PostNotice to the scroll bar succeeds (a) or fails
-  kIsVisible,       // IsWindowVisible is a
-  kIsForeground,    // GetForegroundWindow is the window (a: 1) or not (a: 0)
-  kIsClient,        // GetClientRect is 0, 0, a, b
-  kIsResult,        // the last DialogBox returned a
-  kIsChecked,       // IsMenuItemChecked(a) is b
-  kIsScrollAt,      // the bar shows position a
-  kIsNoted,         // the dialog script's note is a
+  kIsCreated,      // CreateWindow gave a window (a: 1) or nothing (a: 0)
+  kIsPostable,     // PostNotice to the window succeeds (a: 1) or fails (a: 0)
+  kIsBarPostable,  // PostNotice to the scroll bar succeeds (a) or fails
+  kIsVisible,      // IsWindowVisible is a
+  kIsForeground,   // GetForegroundWindow is the window (a: 1) or not (a: 0)
+  kIsClient,       // GetClientRect is 0, 0, a, b
+  kIsResult,       // the last DialogBox returned a
+  kIsChecked,      // IsMenuItemChecked(a) is b
+  kIsScrollAt,     // the bar shows position a
+  kIsNoted,        // the dialog script's note is a
 };
 
 struct Call {
@@ -130,7 +130,7 @@ Expected Scroll(Who who, uint32_t request, How bar) {
 }
 
 // The dialog's notices that every dialog case watches.
-const std::vector<uint32_t> kDialogNotices = {kNoticeInitDialog, kNoticeSize,  kPrivate,  kNoticeCommand,
+const std::vector<uint32_t> kDialogNotices = {kNoticeInitDialog,     kNoticeSize,  kPrivate,      kNoticeCommand,
                                               kNoticeVerticalScroll, kNoticeClose, kNoticeDestroy};
 
 struct Row {
@@ -256,27 +256,37 @@ const std::vector<Row>& Table() {
        kDialogNotices,
        {Note(kDialog, kNoticeInitDialog, 0, 1), Note(kDialog, kNoticeDestroy)}},
       {"DialogCloseButtonIsCancel",
-       {{Do::kCreate, 300, 400, kVisible, 0}, {Do::kClear}, {Do::kDialog, 118, 0, kCloseButton}, {Do::kIsResult, kIdCancel}},
+       {{Do::kCreate, 300, 400, kVisible, 0},
+        {Do::kClear},
+        {Do::kDialog, 118, 0, kCloseButton},
+        {Do::kIsResult, kIdCancel}},
        {kNoticeInitDialog, kNoticeSize, kPrivate, kNoticeCommand, kNoticeDestroy},
        {Note(kDialog, kNoticeInitDialog), DialogSize(), Note(kDialog, kPrivate),
         Note(kDialog, kNoticeCommand, kIdCancel, 0), Note(kDialog, kNoticeDestroy)}},
       {"DialogCloseNoticeIsCancel",
-       {{Do::kCreate, 300, 400, kVisible, 0}, {Do::kClear}, {Do::kDialog, 118, 0, kCloseNotice}, {Do::kIsResult, kIdCancel}},
+       {{Do::kCreate, 300, 400, kVisible, 0},
+        {Do::kClear},
+        {Do::kDialog, 118, 0, kCloseNotice},
+        {Do::kIsResult, kIdCancel}},
        kDialogNotices,
        {Note(kDialog, kNoticeInitDialog), DialogSize(), Note(kDialog, kPrivate), Note(kDialog, kNoticeClose),
         Note(kDialog, kNoticeCommand, kIdCancel, 0), Note(kDialog, kNoticeDestroy)}},
       {"DialogOkButtonIsCommandOne",
        {{Do::kCreate, 300, 400, kVisible, 0}, {Do::kClear}, {Do::kDialog, 118, 0, kOkButton}, {Do::kIsResult, kIdOk}},
        kDialogNotices,
-       {Note(kDialog, kNoticeInitDialog), DialogSize(), Note(kDialog, kPrivate), Note(kDialog, kNoticeCommand, kIdOk, 0),
-        Note(kDialog, kNoticeDestroy)}},
+       {Note(kDialog, kNoticeInitDialog), DialogSize(), Note(kDialog, kPrivate),
+        Note(kDialog, kNoticeCommand, kIdOk, 0), Note(kDialog, kNoticeDestroy)}},
       {"DialogOwnScrollBarRequestsCarryNoBar",
        {{Do::kCreate, 300, 400, kVisible, 0}, {Do::kClear}, {Do::kDialog, 118, 0, kOwnBarClick}, {Do::kIsResult, 6}},
        kDialogNotices,
        {Note(kDialog, kNoticeInitDialog), DialogSize(), Note(kDialog, kPrivate),
         Scroll(kDialog, kScrollLineDown, kExact), Note(kDialog, kNoticeDestroy)}},
       {"DialogFirstTabStopHasTheFocus",
-       {{Do::kCreate, 300, 400, kVisible, 0}, {Do::kClear}, {Do::kDialog, 115, 0, kFocusCheck}, {Do::kIsResult, 4}, {Do::kIsNoted, 1}},
+       {{Do::kCreate, 300, 400, kVisible, 0},
+        {Do::kClear},
+        {Do::kDialog, 115, 0, kFocusCheck},
+        {Do::kIsResult, 4},
+        {Do::kIsNoted, 1}},
        {kNoticeInitDialog, kPrivate, kNoticeDestroy},
        {Note(kDialog, kNoticeInitDialog), Note(kDialog, kPrivate), Note(kDialog, kNoticeDestroy)}},
       {"DialogOfAMissingTemplate",
@@ -446,8 +456,8 @@ void Play(const Call& call) {
     case Do::kCreate:
       RegisterClasses();
       Case.window = CreateWindow((call.c & kKeepOnResize) ? u"ConformanceKeep" : u"ConformanceRedraw", u"Conformance",
-                                  (call.c & kVisible) ? uint32_t{kStyleVisible} : 0u, {10, 10, 10 + call.a, 10 + call.b},
-                                  nullptr, call.d);
+                                 (call.c & kVisible) ? uint32_t{kStyleVisible} : 0u, {10, 10, 10 + call.a, 10 + call.b},
+                                 nullptr, call.d);
       break;
     case Do::kShow: ShowWindow(Case.window, kShowNormal); break;
     case Do::kMove: MoveWindow(Case.window, {10, 10, 10 + call.a, 10 + call.b}, call.c != 0); break;
@@ -497,7 +507,9 @@ void Play(const Call& call) {
       break;
     case Do::kClear: Case.got.clear(); break;
     case Do::kIsCreated: EXPECT_EQ(Case.window != nullptr, call.a != 0) << "CreateWindow's window"; break;
-    case Do::kIsPostable: EXPECT_EQ(PostNotice(Case.window, 0x0401, 0, 0), call.a != 0) << "posting to the window"; break;
+    case Do::kIsPostable:
+      EXPECT_EQ(PostNotice(Case.window, 0x0401, 0, 0), call.a != 0) << "posting to the window";
+      break;
     case Do::kIsBarPostable: EXPECT_EQ(PostNotice(Case.bar, 0x0401, 0, 0), call.a != 0) << "posting to the bar"; break;
     case Do::kIsVisible: EXPECT_EQ(IsWindowVisible(Case.window), call.a != 0) << "IsWindowVisible"; break;
     case Do::kIsForeground:
@@ -578,14 +590,16 @@ void RunConformanceCase(const ConformanceCase& c, const ConformanceDriver& drive
   for (size_t i = 0; i < std::min(got.size(), row.notices.size()); ++i) {
     const Expected& e = row.notices[i];
     const Got& g = got[i];
-    const bool same = g.who == e.who && g.notice == e.notice && Matches(e.wHow, e.wParam, static_cast<intptr_t>(g.wParam)) &&
-                      Matches(e.lHow, e.lParam, g.lParam) &&
-                      (e.notice != kNoticePaint || (g.painted.left == e.painted.left && g.painted.top == e.painted.top &&
-                                                    g.painted.right == e.painted.right &&
-                                                    g.painted.bottom == e.painted.bottom));
-    EXPECT_TRUE(same) << "notice " << i << ": expected " << Describe(e.notice, e.who, static_cast<uintptr_t>(e.wParam), e.lParam)
-                      << ", got " << Describe(g.notice, g.who, g.wParam, g.lParam) << " painted {" << g.painted.left << ", "
-                      << g.painted.top << ", " << g.painted.right << ", " << g.painted.bottom << "}" << "; all:" << seen;
+    const bool same =
+        g.who == e.who && g.notice == e.notice && Matches(e.wHow, e.wParam, static_cast<intptr_t>(g.wParam)) &&
+        Matches(e.lHow, e.lParam, g.lParam) &&
+        (e.notice != kNoticePaint || (g.painted.left == e.painted.left && g.painted.top == e.painted.top &&
+                                      g.painted.right == e.painted.right && g.painted.bottom == e.painted.bottom));
+    EXPECT_TRUE(same) << "notice " << i << ": expected "
+                      << Describe(e.notice, e.who, static_cast<uintptr_t>(e.wParam), e.lParam) << ", got "
+                      << Describe(g.notice, g.who, g.wParam, g.lParam) << " painted {" << g.painted.left << ", "
+                      << g.painted.top << ", " << g.painted.right << ", " << g.painted.bottom << "}"
+                      << "; all:" << seen;
   }
   if (Case.window) DestroyWindow(Case.window);
 }

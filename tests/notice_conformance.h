@@ -19,11 +19,11 @@ struct ConformanceDriver {
   void (*settle)();  // lets the backend do what it does on its own (the desktop's events)
   void (*pump)();    // delivers what was posted, in order
   void (*userResize)(WindowHandle window, int32_t width, int32_t height);  // drags the frame to that client size
-  void (*userClose)(WindowHandle window);  // the close button of a window or a dialog
+  void (*userClose)(WindowHandle window);                                  // the close button of a window or a dialog
   // A click on a scroll bar of parent that asks for request; bar is nothing
   // for the parent's own bar (a dialog's).
   void (*userScroll)(WindowHandle parent, WindowHandle bar, uint32_t request);
-  void (*userOk)(WindowHandle dialog);        // the OK button of a dialog that has one
+  void (*userOk)(WindowHandle dialog);          // the OK button of a dialog that has one
   int32_t (*scrollPosition)(WindowHandle bar);  // the position the bar shows
 };
 

@@ -206,12 +206,12 @@ class OutlineTest : public testing::Test {
     const struct {
       int32_t x, y;
       bool inside;
-    } probes[] = {{x, y, true},          {x + 8, y + 8, true},     {x - 1, y, false},
-                  {x, y - 1, false},     {x + 9, y + 8, false},    {x + 8, y + 9, false}};
+    } probes[] = {{x, y, true},      {x + 8, y + 8, true},  {x - 1, y, false},
+                  {x, y - 1, false}, {x + 9, y + 8, false}, {x + 8, y + 9, false}};
     for (const auto& p : probes) {
       if ((GetPixel(surface, p.x, p.y) == colour) != p.inside) {
-        return ::testing::AssertionFailure() << "pixel " << p.x << "," << p.y << " is 0x" << std::hex
-                                             << GetPixel(surface, p.x, p.y);
+        return ::testing::AssertionFailure()
+               << "pixel " << p.x << "," << p.y << " is 0x" << std::hex << GetPixel(surface, p.x, p.y);
       }
     }
     return ::testing::AssertionSuccess();
@@ -242,6 +242,7 @@ struct LayoutCase {
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 // The first record's text starts at 4; each record adds its text and five bytes.
+// clang-format off
 const LayoutCase kLayoutCases[] = {
     {"OneLineRightAlignedAtItsIndent",
      {{0x8001, 0x81, 1, "abc"}}, 200, 10,
@@ -270,6 +271,7 @@ const LayoutCase kLayoutCases[] = {
      {{1, 0x01, 0, "ab"}}, 5, 20,
      {{5, 1, 15, 10, 20, 1, 0x01}, {4, 1, 15, 10, 20, 1, 0x01}}, 0},
 };
+// clang-format on
 
 class OutlineLayout : public OutlineTest, public testing::WithParamInterface<LayoutCase> {};
 
@@ -562,8 +564,8 @@ TEST_F(OutlineTest, OpenPathToShowsHiddenHeadingsAboveClosed) {
             kOutlineOk);
   OpenPathTo(view, 9);
   EXPECT_EQ(ShownIds(), (std::vector<uint16_t>{0x8001, 0x8002, 0x4000 + 9, 0x8003}));
-  EXPECT_EQ(Line(1).flags, 0x81);                  // shown, and no longer open
-  EXPECT_EQ(Line(0).flags, 0xC1);                  // shown already: left as it was
+  EXPECT_EQ(Line(1).flags, 0x81);  // shown, and no longer open
+  EXPECT_EQ(Line(0).flags, 0xC1);  // shown already: left as it was
   EXPECT_EQ(view->shownCount, 4);
 }
 
@@ -760,7 +762,7 @@ TEST_F(OutlineTest, HitTestingAViewFilledToItsEdges) {
   const struct {
     int32_t x, y, result;
   } taps[] = {
-      {10, 10, 35}, {9, 10, 0},                   // the left edge
+      {10, 10, 35},  {9, 10, 0},                   // the left edge
       {200, 44, 37}, {200, 45, 37}, {200, 46, 0},  // the bottom edge
       {190, 25, 35}, {190, 26, 37},
   };
@@ -782,8 +784,8 @@ TEST_F(OutlineTest, ScrollsWithinZeroAndTheLargestTopLine) {
     int32_t delta;
     int result;
     uint16_t topLine;
-  } steps[] = {{3, 0, 3}, {100, 0, 7}, {1, 1, 7}, {-2, 0, 5}, {2, 0, 7}, {-7, 0, 0}, {-1, 1, 0}, {0, 1, 0},
-                {7, 0, 7}, {-100, 0, 0}};
+  } steps[] = {{3, 0, 3},  {100, 0, 7}, {1, 1, 7}, {-2, 0, 5}, {2, 0, 7},
+               {-7, 0, 0}, {-1, 1, 0},  {0, 1, 0}, {7, 0, 7},  {-100, 0, 0}};
   for (const auto& s : steps) {
     SCOPED_TRACE(s.delta);
     ClearDrawnTexts(surface);
@@ -840,12 +842,11 @@ INSTANTIATE_TEST_SUITE_P(Outline, OutlineMaxTop, testing::ValuesIn(kMaxTopCases)
 // --- Drawing ---------------------------------------------------------------------------------
 
 TEST_F(OutlineTest, DrawsTheShownLinesInTheirStylesWithTheirGlyphs) {
-  ASSERT_EQ(LayOut(MakeOutline({{0x8001, 0x8C, 0, "ab"},
-                                {0x4003, 0x81, 1, "cd"},
-                                {0x4005, 0x01, 1, "ef"},
-                                {0x4007, 0x82, 1, "gh"}}),
-                   200, 200, 10, 5),
-            kOutlineOk);
+  ASSERT_EQ(
+      LayOut(MakeOutline(
+                 {{0x8001, 0x8C, 0, "ab"}, {0x4003, 0x81, 1, "cd"}, {0x4005, 0x01, 1, "ef"}, {0x4007, 0x82, 1, "gh"}}),
+             200, 200, 10, 5),
+      kOutlineOk);
   FillBox(surface, 0, 0, kSurfaceWidth, kSurfaceHeight, kBlackBrush);
   SetTextColour(surface, kRed);
   ASSERT_EQ(DrawOutline(view, true), kOutlineOk);
@@ -919,7 +920,7 @@ struct GlyphCase {
   int32_t fontSize;
   uint16_t id;
   uint8_t flags;
-  int glyph;        // which of the three
+  int glyph;         // which of the three
   int32_t centring;  // below the line's top
 };
 
@@ -1027,9 +1028,9 @@ class OutlineFont : public OutlineTest, public testing::WithParamInterface<FontC
 
 TEST_P(OutlineFont, FollowsTheStyleKey) {
   const FontCase& c = GetParam();
-  ASSERT_EQ(LayOut(MakeOutline({{1, static_cast<uint8_t>(c.style | kOutlineShown), 0, "a"}}), 100, 100, 0, 0,
-                   c.fontSize),
-            kOutlineOk);
+  ASSERT_EQ(
+      LayOut(MakeOutline({{1, static_cast<uint8_t>(c.style | kOutlineShown), 0, "a"}}), 100, 100, 0, 0, c.fontSize),
+      kOutlineOk);
   ASSERT_EQ(DrawOutline(view, true), kOutlineOk);
   ASSERT_EQ(DrawnTexts(surface).size(), 1u);
   const DrawnText& d = DrawnTexts(surface)[0];
@@ -1040,20 +1041,17 @@ TEST_P(OutlineFont, FollowsTheStyleKey) {
   EXPECT_EQ(d.textColour, c.colour);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outline, OutlineFont,
-                         testing::Values(FontCase{20, 0x01, 20, kWeightNormal, kBlack},
-                                         FontCase{20, 0x02, 15, kWeightNormal, kBlack},  // small is black here
-                                         FontCase{20, 0x04, 25, kWeightNormal, kBlack},
-                                         FontCase{20, 0x08, 20, kWeightBold, kBlack},
-                                         FontCase{20, 0x0C, 25, kWeightBold, kBlue},
-                                         FontCase{20, 0x0A, 15, kWeightBold, kBlack},
-                                         FontCase{20, 0x06, 25, kWeightNormal, kBlack},  // large wins
-                                         FontCase{20, 0x1C, 25, kWeightBold, kBlue},
-                                         FontCase{0, 0x01, 0, kWeightNormal, kBlack},
-                                         FontCase{0, 0x04, 20, kWeightNormal, kBlack},
-                                         FontCase{0, 0x02, 14, kWeightNormal, kBlack},
-                                         FontCase{-13, 0x04, -16, kWeightNormal, kBlack},  // toward zero
-                                         FontCase{-13, 0x02, -9, kWeightNormal, kBlack}));
+INSTANTIATE_TEST_SUITE_P(
+    Outline, OutlineFont,
+    testing::Values(FontCase{20, 0x01, 20, kWeightNormal, kBlack},
+                    FontCase{20, 0x02, 15, kWeightNormal, kBlack},  // small is black here
+                    FontCase{20, 0x04, 25, kWeightNormal, kBlack}, FontCase{20, 0x08, 20, kWeightBold, kBlack},
+                    FontCase{20, 0x0C, 25, kWeightBold, kBlue}, FontCase{20, 0x0A, 15, kWeightBold, kBlack},
+                    FontCase{20, 0x06, 25, kWeightNormal, kBlack},  // large wins
+                    FontCase{20, 0x1C, 25, kWeightBold, kBlue}, FontCase{0, 0x01, 0, kWeightNormal, kBlack},
+                    FontCase{0, 0x04, 20, kWeightNormal, kBlack}, FontCase{0, 0x02, 14, kWeightNormal, kBlack},
+                    FontCase{-13, 0x04, -16, kWeightNormal, kBlack},  // toward zero
+                    FontCase{-13, 0x02, -9, kWeightNormal, kBlack}));
 
 TEST_F(OutlineTest, MakesOneFontPerStyleKeyInTheViewsFace) {
   FontSpec fonts{};

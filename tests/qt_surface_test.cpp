@@ -21,8 +21,7 @@ namespace {
 
 constexpr char16_t kAlef = u'\u05D0';
 
-FontDescription Face(std::u16string_view face, int32_t height, int32_t weight = kWeightNormal,
-                     bool underline = false) {
+FontDescription Face(std::u16string_view face, int32_t height, int32_t weight = kWeightNormal, bool underline = false) {
   FontDescription d;
   d.height = height;
   d.weight = weight;

@@ -87,7 +87,8 @@ class ReaderTest : public testing::Test {
   void Command(uint16_t id) { SendNotice(window_, kNoticeCommand, id, 0); }
   void Key(uint32_t key) { SendNotice(window_, kNoticeKeyDown, key, 0); }
   void Tap(int32_t x, int32_t y) {
-    SendNotice(window_, kNoticeStylusDown, 0, static_cast<intptr_t>(static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16));
+    SendNotice(window_, kNoticeStylusDown, 0,
+               static_cast<intptr_t>(static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16));
   }
   // Exit as the user chooses it; the loop then ends with the quit's code.
   int Exit() {

@@ -226,8 +226,8 @@ TEST_F(ReaderRules, TheScrollBarPageIgnoresThePageSettings) {
   for (const Case& c : cases) {
     for (bool bottom : {false, true}) {
       for (uint32_t request : {kScrollPageDown, kScrollPageUp}) {
-        SCOPED_TRACE(testing::Message() << "key field " << c.keyField << ", tap field " << c.tapField << ", "
-                                        << c.width << " x " << c.height << ", share " << c.share
+        SCOPED_TRACE(testing::Message() << "key field " << c.keyField << ", tap field " << c.tapField << ", " << c.width
+                                        << " x " << c.height << ", share " << c.share
                                         << (bottom ? ", bottom pane" : ", top pane")
                                         << (request == kScrollPageDown ? ", page down" : ", page up"));
         TearDown();
@@ -502,7 +502,8 @@ TEST_F(ReaderRules, OnlyAnotherChosenPageMovesThePanes) {
     // take 16 each; an entry's glyph stands 26 pixels left of the right edge.
     Headless().dialogScript = [&c](WindowHandle dialog) {
       const auto tap = [dialog](int32_t y) {
-        SendNotice(dialog, kNoticeStylusDown, 0, static_cast<intptr_t>(uint32_t{240 - 20} | static_cast<uint32_t>(y) << 16));
+        SendNotice(dialog, kNoticeStylusDown, 0,
+                   static_cast<intptr_t>(uint32_t{240 - 20} | static_cast<uint32_t>(y) << 16));
       };
       switch (c.user) {
         case kOk: SendNotice(dialog, kNoticeCommand, kIdOk, 0); break;
@@ -579,9 +580,8 @@ TEST_F(ReaderRules, SteppingStartsBothPanesAtTheirTop) {
     int32_t commentaryTop;  // and its top line
   };
   const Case cases[] = {
-      {3, kKeyLeft, 1, 2, 0},   {5, kKeyRight, 7, 8, 0},      {413, kKeyRight, 1, 2, 0},
-      {1, kKeyLeft, 413, 414, 0}, {2, kKeyLeft, 413, 414, 0}, {412, kKeyRight, 414, 413, 7},
-      {414, kKeyRight, 1, 2, 0},
+      {3, kKeyLeft, 1, 2, 0},     {5, kKeyRight, 7, 8, 0},       {413, kKeyRight, 1, 2, 0}, {1, kKeyLeft, 413, 414, 0},
+      {2, kKeyLeft, 413, 414, 0}, {412, kKeyRight, 414, 413, 7}, {414, kKeyRight, 1, 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.stored << (c.key == kKeyLeft ? " back" : " forward"));

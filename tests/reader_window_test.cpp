@@ -28,10 +28,10 @@ struct Geometry {
   bool menuBarAtBottom;
   int32_t share;
   int32_t width, height;
-  Rect top, bottom;                 // x, y, x + width, y + height of the panes
-  Rect topBar, bottomBar;           // the scroll bars in the window
-  int32_t separator;                // the red row
-  Rect pale;                        // the pale area's rectangle
+  Rect top, bottom;        // x, y, x + width, y + height of the panes
+  Rect topBar, bottomBar;  // the scroll bars in the window
+  int32_t separator;       // the red row
+  Rect pale;               // the pale area's rectangle
 };
 
 Rect PaneRect(const TextPane* p) { return {p->x, p->y, p->x + p->width, p->y + p->height}; }
@@ -48,11 +48,31 @@ void ExpectRect(const Rect& actual, const Rect& expected, const char* what) {
 TEST_F(Window, PanesAndScrollBarsLieWhereTheGeometrySays) {
   const Geometry cases[] = {
       // A = 268, B = 134: the top pane 227 x 132, the commentary from 161.
-      {"command bar, no gutter, half", 0, false, 12, 240, 294,
-       {0, 26, 227, 158}, {0, 161, 227, 294}, {227, 24, 240, 158}, {227, 159, 240, 294}, 158, {0, 159, 227, 294}},
+      {"command bar, no gutter, half",
+       0,
+       false,
+       12,
+       240,
+       294,
+       {0, 26, 227, 158},
+       {0, 161, 227, 294},
+       {227, 24, 240, 158},
+       {227, 159, 240, 294},
+       158,
+       {0, 159, 227, 294}},
       // W = 232, H = 312, A = 286, B = 95.
-      {"menu bar at the bottom, gutter 4, a third", 4, true, 13, 240, 320,
-       {4, 4, 223, 193}, {4, 198, 223, 292}, {227, -2, 240, 193}, {227, 194, 240, 294}, 193, {0, 194, 227, 294}},
+      {"menu bar at the bottom, gutter 4, a third",
+       4,
+       true,
+       13,
+       240,
+       320,
+       {4, 4, 223, 193},
+       {4, 198, 223, 292},
+       {227, -2, 240, 193},
+       {227, 194, 240, 294},
+       193,
+       {0, 194, 227, 294}},
   };
   for (const Geometry& c : cases) {
     SCOPED_TRACE(c.what);
@@ -76,7 +96,8 @@ TEST_F(Window, PanesAndScrollBarsLieWhereTheGeometrySays) {
     }
     // The pale rows above the commentary text, and the pale area's edges.
     for (int32_t y = c.pale.top; y < c.bottom.top; ++y) {
-      for (int32_t x = c.pale.left; x < c.pale.right; ++x) ASSERT_EQ(GetPixel(s, x, y), kCommentaryBackground) << x << "," << y;
+      for (int32_t x = c.pale.left; x < c.pale.right; ++x)
+        ASSERT_EQ(GetPixel(s, x, y), kCommentaryBackground) << x << "," << y;
     }
     EXPECT_EQ(GetPixel(s, c.pale.left, c.pale.bottom - 1), kCommentaryBackground);
     EXPECT_EQ(GetPixel(s, c.pale.right - 1, c.pale.bottom - 1), kCommentaryBackground);
@@ -149,8 +170,8 @@ TEST_F(Window, TheBarFollowsTheModeAndCarriesTheButtons) {
     EXPECT_EQ(bar.tooltips, (std::vector<std::u16string>{u"", u"Previous Article", u"Choose Article", u"Next Article",
                                                          u"Choose Font", u"Search", u"Search Again"}));
     ASSERT_EQ(bar.buttons.size(), 6u);
-    const uint16_t commands[] = {kCommandPreviousArticle, kCommandIndex, kCommandNextArticle,
-                                 kCommandFont,            kCommandSearch, kCommandSearchAgain};
+    const uint16_t commands[] = {kCommandPreviousArticle, kCommandIndex,      kCommandNextArticle, kCommandFont,
+                                 kCommandSearch,          kCommandSearchAgain};
     for (uint16_t i = 0; i < 6; ++i) {
       EXPECT_EQ(bar.buttons[i].image, i);
       EXPECT_EQ(bar.buttons[i].command, commands[i]);
@@ -211,7 +232,10 @@ TEST_F(Window, ActivationSetsTheFullScreenState) {
     bool passedOn;
   };
   const Case cases[] = {
-      {0, 0, 1, {0x08}, false}, {0, 1, 2, {0x2A}, false}, {0, 1, 0, {}, false}, {1, 1, 1, {}, true},
+      {0, 0, 1, {0x08}, false},
+      {0, 1, 2, {0x2A}, false},
+      {0, 1, 0, {}, false},
+      {1, 1, 1, {}, true},
   };
   for (const Case& c : cases) {
     TearDown();
@@ -372,7 +396,8 @@ TEST_F(Window, ScrollBarRequestsMoveTheirPane) {
                              : c.expectedTop == -2 ? c.startTop - pane->drawnUnits + 1
                                                    : c.expectedTop;
     Headless().defaultNotices.clear();
-    const auto wParam = static_cast<uintptr_t>(c.request) | static_cast<uintptr_t>(static_cast<uint16_t>(c.position)) << 16;
+    const auto wParam = static_cast<uintptr_t>(c.request) | static_cast<uintptr_t>(static_cast<uint16_t>(c.position))
+                                                                << 16;
     SendNotice(window_, kNoticeVerticalScroll, wParam, reinterpret_cast<intptr_t>(bar));
     EXPECT_EQ(pane->topLine, expected);
     EXPECT_EQ(Reader.FocusedPane, pane);
@@ -490,7 +515,9 @@ TEST_F(Window, AStopForLackOfMemoryEndsTheProgramWithNoWindowLeft) {
   } cases[] = {
       // The face name cannot be read, so the first run's font dialog opens.
       {"the face name, then the font dialog", 0, false, {u"There is not enough memory, aborting"}},
-      {"the face name, then a page without an article", 999, true,
+      {"the face name, then a page without an article",
+       999,
+       true,
        {u"There is not enough memory, aborting", u"Resource not found"}},
   };
   for (const auto& c : cases) {

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -208,8 +208,8 @@ TEST_F(RegistryBatch, TroublesAreToldOnceAndTheFileIsKept) {
   const struct {
     const char* what;
     Setup setup;
-    const char* told;     // the start of the message
-    bool keptAside;       // the file was moved aside, and the values written anew
+    const char* told;  // the start of the message
+    bool keptAside;    // the file was moved aside, and the values written anew
   } cases[] = {
       {"a file that is not the format", kUnreadable,
        "The settings file could not be read, so the reader starts with its default settings. The file is kept as "

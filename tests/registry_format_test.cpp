@@ -80,8 +80,12 @@ TEST(RegistryFormatSet, AValueStoredAlreadyLeavesTheDocumentAndItsTextAsTheyWere
   } cases[] = {
       {"a number spelled with capitals", program, "Lesson", kRegistryNumber, {10, 0, 0, 0}, false},
       {"the name in other case", program, "LESSON", kRegistryNumber, {10, 0, 0, 0}, false},
-      {"the key in other case", "hkey_current_user\\software\\brantholm\\quenzil", "Lesson", kRegistryNumber,
-       {10, 0, 0, 0}, false},
+      {"the key in other case",
+       "hkey_current_user\\software\\brantholm\\quenzil",
+       "Lesson",
+       kRegistryNumber,
+       {10, 0, 0, 0},
+       false},
       {"a text with escapes and blanks around", program, "FontName", kRegistryString, Wide(u"David \"CLM\""), false},
       {"a list over two lines", program, "Bookmarks", kRegistryBinary, {1, 0, 2, 0}, false},
       {"a text written as a list", program, "Letter", kRegistryString, Wide(u"\u05D0"), false},
@@ -92,7 +96,11 @@ TEST(RegistryFormatSet, AValueStoredAlreadyLeavesTheDocumentAndItsTextAsTheyWere
       {"one byte more", program, "Bookmarks", kRegistryBinary, {1, 0, 2, 0, 0}, true},
       {"a value the key lacks", program, "New", kRegistryNumber, {10, 0, 0, 0}, true},
       {"a key the file lacks", program + "\\Below", "Lesson", kRegistryNumber, {10, 0, 0, 0}, true},
-      {"the value of the other key", "HKEY_CURRENT_USER\\Software\\Other", "Lesson", kRegistryNumber, {10, 0, 0, 0},
+      {"the value of the other key",
+       "HKEY_CURRENT_USER\\Software\\Other",
+       "Lesson",
+       kRegistryNumber,
+       {10, 0, 0, 0},
        true},
   };
   for (const bool utf16 : {false, true}) {

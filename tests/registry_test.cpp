@@ -298,7 +298,8 @@ TEST(RegistryFormat, ParsesWhatTheFormatAllowsAndNothingElse) {
 // that joins into nothing at all is no value, and the file that holds it is
 // kept aside like any other the store cannot read.
 TEST_F(RegistryStore, AContinuationThatJoinsIntoNothingIsNoValue) {
-  const std::string head = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\n";
+  const std::string head =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\n";
   const struct {
     const char* what;
     std::string body;
@@ -445,19 +446,23 @@ TEST_F(RegistryStore, AFileEditedByHandWithBlanksIsReadAndKept) {
     const char* what;
     std::string text;
   } cases[] = {
-      {"a space after the key's bracket", "Windows Registry Editor Version 5.00\n\n" + key + " \n\"Lesson\"=dword:00000005\n"},
+      {"a space after the key's bracket",
+       "Windows Registry Editor Version 5.00\n\n" + key + " \n\"Lesson\"=dword:00000005\n"},
       {"blanks before the key", "Windows Registry Editor Version 5.00\n\n \t" + key + "\n\"Lesson\"=dword:00000005\n"},
       {"a tab before the value", "Windows Registry Editor Version 5.00\n\n" + key + "\n\t\"Lesson\"=dword:00000005\n"},
-      {"blanks around the value", "Windows Registry Editor Version 5.00\n\n" + key + "\n  \"Lesson\" = dword:00000005 \t\n"},
-      {"a default value after blanks", "Windows Registry Editor Version 5.00\n\n" + key + "\n  @=\"x\"\n\"Lesson\"=dword:00000005\n"},
+      {"blanks around the value",
+       "Windows Registry Editor Version 5.00\n\n" + key + "\n  \"Lesson\" = dword:00000005 \t\n"},
+      {"a default value after blanks",
+       "Windows Registry Editor Version 5.00\n\n" + key + "\n  @=\"x\"\n\"Lesson\"=dword:00000005\n"},
       {"a line of blanks", "Windows Registry Editor Version 5.00\n  \n" + key + "\n \t \n\"Lesson\"=dword:00000005\n"},
-      {"a blank after the version line", "Windows Registry Editor Version 5.00 \n\n" + key + "\n\"Lesson\"=dword:00000005\n"},
-      {"CR LF and blanks", "Windows Registry Editor Version 5.00\r\n\r\n " + key + " \r\n \"Lesson\"=dword:00000005 \r\n"},
+      {"a blank after the version line",
+       "Windows Registry Editor Version 5.00 \n\n" + key + "\n\"Lesson\"=dword:00000005\n"},
+      {"CR LF and blanks",
+       "Windows Registry Editor Version 5.00\r\n\r\n " + key + " \r\n \"Lesson\"=dword:00000005 \r\n"},
       {"a list continued after blanks",
        "Windows Registry Editor Version 5.00\n\n" + key + "\n \"B\"=hex:01,\\ \n   02\n\"Lesson\"=dword:00000005\n"},
-      {"another key with blanks",
-       "Windows Registry Editor Version 5.00\n\n " + other + "\t\n  \"X\" = \"y z\"  \n\n" + key +
-           "\n\"Lesson\"=dword:00000005\n"},
+      {"another key with blanks", "Windows Registry Editor Version 5.00\n\n " + other + "\t\n  \"X\" = \"y z\"  \n\n" +
+                                      key + "\n\"Lesson\"=dword:00000005\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

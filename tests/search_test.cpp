@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "content/records.h"
+#include "matcher_reference.h"
 #include "pane_fixture.h"
 #include "platform/shell.h"
 #include "reader_fixture.h"
 #include "resources/ids.h"
 #include "search/matcher.h"
 #include "search/search.h"
-#include "matcher_reference.h"
 
 namespace {
 
@@ -106,8 +106,8 @@ std::vector<Place> HitsOf(int32_t n, const Word& pattern) {
     const int32_t text = r.text;
     for (int32_t s = text + r.textLength - 1; s >= text;) {
       int32_t length = 0;
-      const int32_t p = reference::MatchBackward(a.bytes.get(), text, key, static_cast<int32_t>(pattern.size()), s,
-                                                 &length);
+      const int32_t p =
+          reference::MatchBackward(a.bytes.get(), text, key, static_cast<int32_t>(pattern.size()), s, &length);
       if (p < 0) break;
       hits.push_back({n, p - length + 1, p + 1});
       s = p - length;
@@ -161,11 +161,11 @@ Place Shown() {
 // How the shown hit stands in its pane, for the cases that decide where the
 // next search starts.
 struct HitView {
-  bool atRecordStart = false;   // the hit begins at its record's first text byte
-  bool clamped = false;         // the view is at its last top line and the hit's line is not at the top
-  bool spansTwoLines = false;   // its first and last bytes lie on different lines
-  bool endLineOnTop = false;    // the line of its last byte is the top line
-  bool oneLineRecord = false;   // its record makes one line only
+  bool atRecordStart = false;  // the hit begins at its record's first text byte
+  bool clamped = false;        // the view is at its last top line and the hit's line is not at the top
+  bool spansTwoLines = false;  // its first and last bytes lie on different lines
+  bool endLineOnTop = false;   // the line of its last byte is the top line
+  bool oneLineRecord = false;  // its record makes one line only
 };
 
 HitView ViewOfShownHit() {
@@ -292,12 +292,10 @@ TEST_F(Search, TheStartArticleComesLastAndNothingFoundSaysSo) {
   // last, from its start: a word of page 3 that other articles hold too is
   // found in the next of those first, and a word that only page 3 holds,
   // twice or more, at its first hit after the walk has been through the rest.
-  const std::optional<Word> shared = WordWhere(3, [](const std::vector<size_t>& n) {
-    return n[3] > 0 && ArticlesHolding(n) > 1;
-  });
-  const std::optional<Word> only = WordWhere(3, [](const std::vector<size_t>& n) {
-    return n[3] >= 2 && ArticlesHolding(n) == 1;
-  });
+  const std::optional<Word> shared =
+      WordWhere(3, [](const std::vector<size_t>& n) { return n[3] > 0 && ArticlesHolding(n) > 1; });
+  const std::optional<Word> only =
+      WordWhere(3, [](const std::vector<size_t>& n) { return n[3] >= 2 && ArticlesHolding(n) == 1; });
   ASSERT_TRUE(shared);
   ASSERT_TRUE(only);
   const std::vector<Place> after = HitsFrom(4, *shared);
@@ -457,8 +455,8 @@ TEST(SearchStart, FollowsTheHighlightOrTheTopLine) {
   // Offsets: "aaaa" 2..5; "bbbb cccc" 9..17 (the space at 13); "dddd" and
   // "eeee" 21..34 with six spaces between them, of which the line of "eeee"
   // keeps four; "ffffffffff" 38..47; the end's flags at 49.
-  ArticleBuffer article = MakeArticle(
-      {{0x11, 0, "aaaa"}, {0x91, 0, "bbbb cccc"}, {0x11, 0, "dddd      eeee"}, {0x11, 0, "ffffffffff"}});
+  ArticleBuffer article =
+      MakeArticle({{0x11, 0, "aaaa"}, {0x91, 0, "bbbb cccc"}, {0x11, 0, "dddd      eeee"}, {0x11, 0, "ffffffffff"}});
   ASSERT_EQ(LayOutArticle(pane, &article, true), 0);
   Reader.TopPane = pane;
   // The rows in reading order, each a stored run: units 0, 1, 2 (and the
@@ -546,7 +544,7 @@ TEST_F(Banner, FramesTheTitleAndSubtitleAtThePanesFoot) {
     EXPECT_EQ(GetPixel(surface, left + 30, top + i), rings[i]) << "ring " << i;
     EXPECT_EQ(GetPixel(surface, left + width - 1 - i, bottom - 1 - i), rings[i]) << "ring " << i;
   }
-  EXPECT_EQ(GetPixel(surface, left - 1, top), kWhite);  // nothing outside the box
+  EXPECT_EQ(GetPixel(surface, left - 1, top), kWhite);         // nothing outside the box
   EXPECT_EQ(GetPixel(surface, left + 5, top + 5), 0x00FFFFu);  // the yellow inner box
   EXPECT_EQ(bottom - top, rows * h + 10);
   const std::vector<DrawnText>& texts = DrawnTexts(surface);
@@ -634,15 +632,22 @@ TEST_F(SearchDialogTest, WhatATapTypes) {
     std::optional<char16_t> typed;  // nothing: the tap is not for the keyboard
   };
   const Case cases[] = {
-      {152, 0, Letter('a')},    // the right-most key of the top row: position 1
-      {0, 50, Letter('{')},     // the left-most key of the bottom row: position 27
+      {152, 0, Letter('a')},      // the right-most key of the top row: position 1
+      {0, 50, Letter('{')},       // the left-most key of the bottom row: position 27
       {8 * 17, 30, Letter('j')},  // the middle row's right-most key: position 10
-      {153, 60, Letter('s')},   // the right edge line, with the key beside it: position 19
-      {0, 24, Letter('i')},  {0, 25, Letter('r')},   // the first row's last line, the second's first: 9, 18
-      {16, 0, Letter('i')},  {17, 0, Letter('h')},   // a column's last pixel, the next one's first: 9, 8
-      {34, 75, u' '},  {118, 94, u' '},  // the space bar's band
-      {33, 80, std::nullopt}, {119, 80, std::nullopt},  // beside the space bar
-      {-1, 10, std::nullopt}, {10, -1, std::nullopt}, {154, 10, std::nullopt}, {10, 95, std::nullopt},
+      {153, 60, Letter('s')},     // the right edge line, with the key beside it: position 19
+      {0, 24, Letter('i')},
+      {0, 25, Letter('r')},  // the first row's last line, the second's first: 9, 18
+      {16, 0, Letter('i')},
+      {17, 0, Letter('h')},  // a column's last pixel, the next one's first: 9, 8
+      {34, 75, u' '},
+      {118, 94, u' '},  // the space bar's band
+      {33, 80, std::nullopt},
+      {119, 80, std::nullopt},  // beside the space bar
+      {-1, 10, std::nullopt},
+      {10, -1, std::nullopt},
+      {154, 10, std::nullopt},
+      {10, 95, std::nullopt},
   };
   for (const Case& c : cases) {
     Run([&](WindowHandle dialog) {
@@ -664,8 +669,8 @@ TEST_F(SearchDialogTest, StorePatternTurnsDisplayCharactersIntoLetterCode) {
   const Case cases[] = {
       {0x5D0, u"\u05D0\u05D1\u05EA", "ab{"},
       {0x5D0, u"\u05D0  \u05D1   \u05D2 ", "a b c "},  // runs of spaces become one
-      {0x5D0, u"*\u05D0?", "*a?"},                       // wildcards stay
-      {0x5D0, u"a\u05EB\u0141", "a\xEB\x41"},           // not one of the 27 letters: its low byte
+      {0x5D0, u"*\u05D0?", "*a?"},                     // wildcards stay
+      {0x5D0, u"a\u05EB\u0141", "a\xEB\x41"},          // not one of the 27 letters: its low byte
       {224, u"\u00E0\u00FA", "a{"},
       {97, u"abz{", "abz{"},
       {0x5D0, u"", ""},
@@ -781,7 +786,7 @@ TEST_F(SearchDialogTest, NotFoundKeepsTheDialogOpenWithItsTextSelected) {
     EXPECT_EQ(Selection(dialog), std::make_pair(0, 6));
   });
   EXPECT_STREQ(reinterpret_cast<const char*>(Reader.SearchString), "{{{{{{");  // stored all the same
-  EXPECT_EQ(run.result, kIdCancel);  // the script's end cancels it
+  EXPECT_EQ(run.result, kIdCancel);                                            // the script's end cancels it
   EXPECT_EQ(Reader.Lesson, 1);
 }
 
@@ -808,4 +813,3 @@ TEST_F(SearchDialogTest, ActivationAsksForTheInputButtonUnlessForbidden) {
     Headless().dialogRuns.clear();
   }
 }
-

@@ -368,8 +368,8 @@ class SettingsKill : public ReaderTest {
       const std::string digits = std::to_string(size);
       choose(kControlSizeList, std::u16string(digits.begin(), digits.end()));
       // The other letter base, chosen last: a Hebrew face chosen checks 5D0.
-      HeadlessClick(
-          GetDialogItem(dialog, loaded.FontAsciiBase == kUnicodeLetterBase ? kControlCodePageBase : kControlUnicodeBase));
+      HeadlessClick(GetDialogItem(
+          dialog, loaded.FontAsciiBase == kUnicodeLetterBase ? kControlCodePageBase : kControlUnicodeBase));
       SendNotice(dialog, kNoticeCommand, kIdOk, 0);
     };
     Command(kCommandFont);

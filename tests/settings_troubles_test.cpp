@@ -59,8 +59,7 @@ TEST_F(SettingsTroubles, AreToldInAMessageBoxOnce) {
   } cases[] = {
       {"a file that is not the format", kUnreadable, "The settings file could not be read, so the reader starts",
        nullptr},
-      {"a read-only file", kReadOnlyFile, "The settings file is read-only, so the reader leaves it as it is",
-       nullptr},
+      {"a read-only file", kReadOnlyFile, "The settings file is read-only, so the reader leaves it as it is", nullptr},
       {"a file where the folder should be", kNotAFolder, "The settings file could not be read (Not a directory)",
        nullptr},
       {"another program holding the lock", kLocked, nullptr,

@@ -13,7 +13,7 @@
 // The bytes of a value (and its type in *type), or nothing when the key or
 // the value is missing.
 inline std::optional<std::vector<uint8_t>> ReadStored(std::u16string_view name, uint32_t* type = nullptr,
-                                                       std::u16string_view key = kProgramKey) {
+                                                      std::u16string_view key = kProgramKey) {
   RegistryKey k = OpenRegistryKey(key);
   if (!k) return std::nullopt;
   uint32_t t = 0;

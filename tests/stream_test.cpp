@@ -47,8 +47,8 @@ class UnCompressTable : public testing::TestWithParam<UnpackCase> {
 TEST_P(UnCompressTable, Unpacks) {
   const UnpackCase& c = GetParam();
   int error = -1;
-  const ArticleBuffer out = UnCompress(c.stream.data(), static_cast<uint16_t>(c.stream.size()),
-                                       static_cast<uint16_t>(c.unpacked), &error);
+  const ArticleBuffer out =
+      UnCompress(c.stream.data(), static_cast<uint16_t>(c.stream.size()), static_cast<uint16_t>(c.unpacked), &error);
   if (c.expected.empty()) {
     EXPECT_FALSE(out);
     EXPECT_EQ(error, kLoadBufferError);
@@ -276,9 +276,16 @@ TEST(UnCompress, NothingToUnpack) {
 // A container around a stream, as the packer writes it.
 Bytes Container(const Bytes& stream, size_t unpacked, size_t lengthField = 0) {
   const size_t length = lengthField ? lengthField : stream.size() + 8;
-  Bytes c = {static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length), 0, 21, 0, 21,
-             static_cast<uint8_t>(stream.size() >> 8), static_cast<uint8_t>(stream.size()),
-             static_cast<uint8_t>(unpacked >> 8), static_cast<uint8_t>(unpacked)};
+  Bytes c = {static_cast<uint8_t>(length >> 8),
+             static_cast<uint8_t>(length),
+             0,
+             21,
+             0,
+             21,
+             static_cast<uint8_t>(stream.size() >> 8),
+             static_cast<uint8_t>(stream.size()),
+             static_cast<uint8_t>(unpacked >> 8),
+             static_cast<uint8_t>(unpacked)};
   c.insert(c.end(), stream.begin(), stream.end());
   c.insert(c.end(), {0, 0, 0, 0});
   return c;
@@ -320,12 +327,22 @@ TEST_F(LoadArticleTest, ErrorCodes) {
     int code;  // 0: loads
   };
   const Case cases[] = {
-      {1, 0}, {2, kLoadNoBuffer}, {3, kLoadBadContainer}, {4, kLoadBadContainer}, {5, kLoadNothing},
-      {6, kLoadBufferError}, {7, kLoadBadContainer}, {499, kLoadNoResource}, {kIndexNumber, 0},
+      {1, 0},
+      {2, kLoadNoBuffer},
+      {3, kLoadBadContainer},
+      {4, kLoadBadContainer},
+      {5, kLoadNothing},
+      {6, kLoadBufferError},
+      {7, kLoadBadContainer},
+      {499, kLoadNoResource},
+      {kIndexNumber, 0},
       // Ids are 16-bit: beyond them no resource exists, nor does the id wrap
       // round onto article 1's.
-      {64535, kLoadNoResource}, {64536, kLoadNoResource}, {65537, kLoadNoResource},
-      {INT32_MAX - 999, kLoadNoResource}, {INT32_MAX, kLoadNoResource},
+      {64535, kLoadNoResource},
+      {64536, kLoadNoResource},
+      {65537, kLoadNoResource},
+      {INT32_MAX - 999, kLoadNoResource},
+      {INT32_MAX, kLoadNoResource},
   };
   for (const Case& c : cases) {
     int error = 0;

@@ -12,7 +12,8 @@ using Bytes = std::vector<uint8_t>;
 
 // A valid source: every article a title (and article 1 what a test puts in
 // it), and an index of one heading and one entry.
-std::string Source(const std::string& article1 = "title\tא", const std::string& index = "heading 0xBFFE\tפרק\nentry 1\tדף") {
+std::string Source(const std::string& article1 = "title\tא",
+                   const std::string& index = "heading 0xBFFE\tפרק\nentry 1\tדף") {
   std::string s = "quenzil-volume 1\narticle 1\n" + article1 + "\n";
   for (int n = 2; n <= 414; ++n) s += "article " + std::to_string(n) + "\ntitle\tב\n";
   return s + "index\n" + index + "\n";
@@ -31,12 +32,11 @@ TEST(VolumeSource, ValidSourceBecomesTheLetterCode) {
   const std::string article1 = "title\tאב (ג]\naside\tא{\ntext\tת{\nrecord 0x87 210\t";
   ASSERT_TRUE(ParseVolumeSource(Source(article1), &v, &errors)) << errors[0].message;
   ASSERT_EQ(v.articles.size(), 414u);
-  const Bytes expected = {
-      0xDC, 0, '[', 'c', ')', ' ', 'b', 'a', 0,  // stored reversed, brackets mirrored
-      0x82, 0, 'a', 0x7E, 0,                       // stored order; the bracket escaped
-      0xB1, 0, '}', 0x7B, 0,                       // reversed: { became }, the letter stays
-      0x87, 210, 0,                                // a rule
-      0, 0, 0};
+  const Bytes expected = {0xDC, 0,   '[', 'c',  ')', ' ', 'b', 'a', 0,  // stored reversed, brackets mirrored
+                          0x82, 0,   'a', 0x7E, 0,                      // stored order; the bracket escaped
+                          0xB1, 0,   '}', 0x7B, 0,                      // reversed: { became }, the letter stays
+                          0x87, 210, 0,                                 // a rule
+                          0,    0,   0};
   EXPECT_EQ(v.articles[0], expected);
   EXPECT_EQ(v.articles[413], Bytes({0xDC, 0, 'b', 0, 0, 0, 0}));
   // id low byte first, flags, level, text reversed; five zero bytes at the end.

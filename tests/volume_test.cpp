@@ -56,7 +56,8 @@ class SampleVolume : public testing::Test {
 };
 
 bool IsShippedTextByte(uint8_t b) {
-  return (b >= 0x61 && b <= 0x7B) || std::string_view(" :.'\"()[]").find(static_cast<char>(b)) != std::string_view::npos;
+  return (b >= 0x61 && b <= 0x7B) ||
+         std::string_view(" :.'\"()[]").find(static_cast<char>(b)) != std::string_view::npos;
 }
 
 // The five final letters and the forms they replace, in the letter code.

@@ -198,24 +198,24 @@ struct RecordedMessageBox {
 // title, procedure, parent and children, mark and surface; see
 // platform/window_records.h), and the rest the backend keeps for tests.
 struct HeadlessWindow : WindowRecord {
-  uint32_t style = 0;                   // as created
-  Rect rect{};                          // top-level: screen position, client size; child: in the parent's client area
-  bool visible = false;                 // its own flag; IsWindowVisible asks the parents too
-  std::u16string text;                  // Get/SetWindowText; the title at first
-  int32_t moves = 0;                    // MoveWindow calls
-  bool dialog = false;                  // made by DialogBox
-  WindowHandle owner = nullptr;         // a dialog's owner, as given to DialogBox
-  uint16_t id = 0;                      // a dialog control's id from its template; 0 for other windows
+  uint32_t style = 0;            // as created
+  Rect rect{};                   // top-level: screen position, client size; child: in the parent's client area
+  bool visible = false;          // its own flag; IsWindowVisible asks the parents too
+  std::u16string text;           // Get/SetWindowText; the title at first
+  int32_t moves = 0;             // MoveWindow calls
+  bool dialog = false;           // made by DialogBox
+  WindowHandle owner = nullptr;  // a dialog's owner, as given to DialogBox
+  uint16_t id = 0;               // a dialog control's id from its template; 0 for other windows
   // A dialog control's state. An edit's text is text.
-  int32_t selectionStart = 0;           // an edit's selection, start <= end
+  int32_t selectionStart = 0;  // an edit's selection, start <= end
   int32_t selectionEnd = 0;
-  int32_t textLimit = 30000;            // an edit's limit (EditLimitText)
+  int32_t textLimit = 30000;               // an edit's limit (EditLimitText)
   std::optional<std::u16string> undoText;  // an edit's text before the last replacement
-  FontHandle font = nullptr;            // SetControlFont's font
-  BitmapHandle bitmap = nullptr;        // SetStaticBitmap's bitmap
-  std::vector<std::u16string> items;    // a list's entries, in its order
-  int32_t listSelection = -1;           // a list's selected entry; -1 for none
-  bool checked = false;                 // a button's check
+  FontHandle font = nullptr;               // SetControlFont's font
+  BitmapHandle bitmap = nullptr;           // SetStaticBitmap's bitmap
+  std::vector<std::u16string> items;       // a list's entries, in its order
+  int32_t listSelection = -1;              // a list's selected entry; -1 for none
+  bool checked = false;                    // a button's check
 };
 
 // One notice as a procedure got it.
@@ -242,31 +242,31 @@ struct HeadlessOtherStart {
 
 // A bar as the engine asked for it.
 struct HeadlessBar {
-  WindowHandle window = nullptr;           // the window it belongs to
-  bool atBottom = false;                   // a menu bar; else a command bar
-  uint16_t id = 0;                         // a command bar's id
-  uint16_t menuBarId = 0;                  // a menu bar's resource
-  std::vector<uint16_t> menus;             // the menus it holds: a menu bar's own, or those inserted
-  std::vector<std::u16string> tooltips;    // as the bar shows them: AddBarTooltips', then the buttons'
-  uint16_t bitmapId = 0;                   // AddBarBitmap's resource
-  int32_t images = 0;                      // AddBarBitmap's number of images in the strip
-  int32_t imageWidth = 0;                  // AddBarBitmap's width of one image
-  int32_t imageHeight = 0;                 // AddBarBitmap's height of one image
-  std::vector<ToolButton> buttons;         // in the order added
-  bool closeButton = false;                // AddBarCloseButton was called
-  bool shown = false;                      // ShowBar was called
-  bool destroyed = false;                  // DestroyBar, or its window, went
+  WindowHandle window = nullptr;         // the window it belongs to
+  bool atBottom = false;                 // a menu bar; else a command bar
+  uint16_t id = 0;                       // a command bar's id
+  uint16_t menuBarId = 0;                // a menu bar's resource
+  std::vector<uint16_t> menus;           // the menus it holds: a menu bar's own, or those inserted
+  std::vector<std::u16string> tooltips;  // as the bar shows them: AddBarTooltips', then the buttons'
+  uint16_t bitmapId = 0;                 // AddBarBitmap's resource
+  int32_t images = 0;                    // AddBarBitmap's number of images in the strip
+  int32_t imageWidth = 0;                // AddBarBitmap's width of one image
+  int32_t imageHeight = 0;               // AddBarBitmap's height of one image
+  std::vector<ToolButton> buttons;       // in the order added
+  bool closeButton = false;              // AddBarCloseButton was called
+  bool shown = false;                    // ShowBar was called
+  bool destroyed = false;                // DestroyBar, or its window, went
 };
 
 // One DialogBox call.
 struct HeadlessDialogRun {
   uint16_t templateId = 0;
-  WindowHandle owner = nullptr;     // as given
-  WindowHandle dialog = nullptr;    // its window; nothing when the template is missing
-  std::optional<intptr_t> ended;    // the first EndDialog's result, or 2 when DialogBox ended it
-  int32_t ends = 0;                 // EndDialog calls on it, the ignored ones included
-  bool returned = false;            // DialogBox has returned
-  intptr_t result = 0;              // what DialogBox returned
+  WindowHandle owner = nullptr;   // as given
+  WindowHandle dialog = nullptr;  // its window; nothing when the template is missing
+  std::optional<intptr_t> ended;  // the first EndDialog's result, or 2 when DialogBox ended it
+  int32_t ends = 0;               // EndDialog calls on it, the ignored ones included
+  bool returned = false;          // DialogBox has returned
+  intptr_t result = 0;            // what DialogBox returned
 };
 
 // One SetUpFullScreenDialog call.
@@ -299,12 +299,12 @@ constexpr uint32_t kHeadlessFirstRegisteredFormat = 0xC000;
 
 struct HeadlessClipboard {
   std::map<uint32_t, std::vector<uint8_t>> formats;  // what it holds, by format
-  std::vector<std::u16string> registered;  // RegisterClipboardFormat's names in order
-  bool refuseOpen = false;  // OpenClipboard fails while set
-  bool open = false;        // between a successful OpenClipboard and CloseClipboard
-  WindowHandle owner = nullptr;  // the last OpenClipboard's window
-  int32_t opens = 0;        // successful OpenClipboard calls
-  int32_t empties = 0;      // EmptyClipboard calls while open
+  std::vector<std::u16string> registered;            // RegisterClipboardFormat's names in order
+  bool refuseOpen = false;                           // OpenClipboard fails while set
+  bool open = false;                                 // between a successful OpenClipboard and CloseClipboard
+  WindowHandle owner = nullptr;                      // the last OpenClipboard's window
+  int32_t opens = 0;                                 // successful OpenClipboard calls
+  int32_t empties = 0;                               // EmptyClipboard calls while open
 };
 
 // The description of the dialogs' font at first: "System", the default height.
@@ -322,44 +322,44 @@ inline FontDescription DialogFontDescription() {
 // the message boxes shown and the answers to give them, and what the window,
 // shell and memory calls recorded or are to answer.
 struct HeadlessPlatform {
-  std::span<const ResourceEntry> resources;  // searched before the program's tables; sorted
+  std::span<const ResourceEntry> resources;      // searched before the program's tables; sorted
   std::vector<RecordedMessageBox> messageBoxes;  // every MessageBox call, in order
-  std::deque<int> messageBoxAnswers;  // taken from the front; empty: OK, or Cancel for Yes/No/Cancel
+  std::deque<int> messageBoxAnswers;             // taken from the front; empty: OK, or Cancel for Yes/No/Cancel
   std::vector<FontFamily> fontFamilies = {
       {u"David CLM", kHebrewCharset}, {u"DejaVu Sans", kHebrewCharset}, {u"Liberation Mono", kDefaultCharset}};
-  int32_t fontsMade = 0;    // fonts created
-  int32_t fontsLive = 0;    // fonts created and not yet deleted
+  int32_t fontsMade = 0;     // fonts created
+  int32_t fontsLive = 0;     // fonts created and not yet deleted
   bool refuseFonts = false;  // CreateFont yields nothing while set
 
   // Windows, the queue and painting.
-  WindowHandle foreground = nullptr;          // GetForegroundWindow's answer unless otherStart is active; settable
-  WindowHandle focus = nullptr;               // SetFocus's window, GetFocus's answer
-  std::vector<HeadlessShow> shows;            // ShowWindow calls in order
+  WindowHandle foreground = nullptr;           // GetForegroundWindow's answer unless otherStart is active; settable
+  WindowHandle focus = nullptr;                // SetFocus's window, GetFocus's answer
+  std::vector<HeadlessShow> shows;             // ShowWindow calls in order
   std::vector<HeadlessNotice> defaultNotices;  // every notice DefaultProcedure got, in order
-  std::optional<int> quitCode;                // the exit code of the last quit request the loop or the pump met
-  int32_t quitRequests = 0;                   // PostQuit calls
-  int32_t surfacesHeld = 0;                   // GetWindowSurface calls less ReleaseWindowSurface calls
-  int32_t paintsOpen = 0;                     // BeginPaint calls less EndPaint calls
-  HeadlessOtherStart otherStart;              // another start of the program, when running
-  bool refuseMenuBar = false;                 // CreateMenuBar yields nothing while set
-  int32_t barHeight = 26;                     // BarHeight of every live bar
-  int32_t defaultScrollBarHeight = 100;       // a scroll bar's height when created from an empty rect
+  std::optional<int> quitCode;                 // the exit code of the last quit request the loop or the pump met
+  int32_t quitRequests = 0;                    // PostQuit calls
+  int32_t surfacesHeld = 0;                    // GetWindowSurface calls less ReleaseWindowSurface calls
+  int32_t paintsOpen = 0;                      // BeginPaint calls less EndPaint calls
+  HeadlessOtherStart otherStart;               // another start of the program, when running
+  bool refuseMenuBar = false;                  // CreateMenuBar yields nothing while set
+  int32_t barHeight = 26;                      // BarHeight of every live bar
+  int32_t defaultScrollBarHeight = 100;        // a scroll bar's height when created from an empty rect
 
   // Dialogs.
-  std::span<const DialogResource> dialogs;    // templates searched before the program's
+  std::span<const DialogResource> dialogs;                // templates searched before the program's
   std::function<void(WindowHandle dialog)> dialogScript;  // what the user does in a dialog; see above
-  FontDescription dialogFont = DialogFontDescription();  // the font DialogBox makes for a dialog's controls
-  std::vector<HeadlessDialogRun> dialogRuns;  // every DialogBox call, in the order they started
+  FontDescription dialogFont = DialogFontDescription();   // the font DialogBox makes for a dialog's controls
+  std::vector<HeadlessDialogRun> dialogRuns;              // every DialogBox call, in the order they started
 
   // The shell.
-  bool shellOpenResult = true;                // ShellOpen's answer
-  std::vector<std::u16string> shellOpened;    // ShellOpen's addresses in order
-  std::vector<uint32_t> fullScreenFlags;      // SetFullScreen's flags in order
-  std::vector<HeadlessDialogSetUp> fullScreenDialogs;  // SetUpFullScreenDialog calls in order
-  std::vector<bool> inputPanel;               // SetInputPanel's requests in order (true: up)
+  bool shellOpenResult = true;                                          // ShellOpen's answer
+  std::vector<std::u16string> shellOpened;                              // ShellOpen's addresses in order
+  std::vector<uint32_t> fullScreenFlags;                                // SetFullScreen's flags in order
+  std::vector<HeadlessDialogSetUp> fullScreenDialogs;                   // SetUpFullScreenDialog calls in order
+  std::vector<bool> inputPanel;                                         // SetInputPanel's requests in order (true: up)
   std::vector<std::pair<WindowHandle, int32_t>> inputPanelPreferences;  // SetInputPanelPreference calls in order
-  std::vector<HeadlessNotice> settingChanges;  // HandleSettingChange calls (notice kNoticeSettingChange)
-  int32_t systemVersion = 400;                // SystemVersion's answer
+  std::vector<HeadlessNotice> settingChanges;        // HandleSettingChange calls (notice kNoticeSettingChange)
+  int32_t systemVersion = 400;                       // SystemVersion's answer
   std::u16string programPath = u"/usr/bin/quenzil";  // ProgramPath's answer
 
   // The clipboard.

@@ -82,7 +82,6 @@ PlatformWindow* OtherStartWindow() {
 constexpr int32_t kDefaultClientWidth = 240;
 constexpr int32_t kDefaultClientHeight = 320;
 
-
 Rect ClientOf(const PlatformWindow* w) { return {0, 0, RectWidth(w->record.rect), RectHeight(w->record.rect)}; }
 
 // The lParam of kNoticeSize for the window's client size.
@@ -225,7 +224,6 @@ void EndModalLoop() {
   if (!Services().modalLoops.empty()) Services().modalLoops.pop_back();  // unless reset meanwhile
 }
 
-
 const DialogResource* FindTemplate(uint16_t id) {
   for (const DialogResource& d : Headless().dialogs) {
     if (d.id == id) return &d;
@@ -259,8 +257,8 @@ WindowHandle CreateWindow(std::u16string_view className, std::u16string_view tit
                           WindowHandle parent, intptr_t startParameter) {
   const RegisteredClass* c = FindWindowClass(className);
   if (!c) return nullptr;
-  PlatformWindow* w = MakeWindow(className, title, style, rect, parent, c->procedure, c->backgroundBrush,
-                                 c->redrawOnResize);
+  PlatformWindow* w =
+      MakeWindow(className, title, style, rect, parent, c->procedure, c->backgroundBrush, c->redrawOnResize);
   if (!w) return nullptr;
   if (SendNotice(w, kNoticeCreate, 0, startParameter) == -1) {
     DestroyWindow(w);
@@ -481,8 +479,8 @@ intptr_t DialogBox(uint16_t templateId, WindowHandle owner, NoticeProcedure proc
   const size_t index = p.dialogRuns.size();
   p.dialogRuns.push_back({templateId, owner, nullptr, std::nullopt, 0, false, -1});
   const DialogResource* t = FindTemplate(templateId);
-  PlatformWindow* w = t ? MakeWindow(u"Dialog", t->caption, t->style & ~uint32_t{kStyleVisible},
-                                     DialogRect(*t, owner), nullptr, procedure, kWhiteBrush, false)
+  PlatformWindow* w = t ? MakeWindow(u"Dialog", t->caption, t->style & ~uint32_t{kStyleVisible}, DialogRect(*t, owner),
+                                     nullptr, procedure, kWhiteBrush, false)
                         : nullptr;
   if (!w) {
     p.dialogRuns[index].returned = true;

@@ -36,11 +36,11 @@ struct PlatformBar : BarMenus {
   PlatformWindow* window = nullptr;
   bool atBottom = false;
   int32_t height = 0;
-  QPointer<QWidget> strip;  // the bar's widget, a child of the window's
-  QHBoxLayout* row = nullptr;  // the strip's buttons, then a stretch
+  QPointer<QWidget> strip;                          // the bar's widget, a child of the window's
+  QHBoxLayout* row = nullptr;                       // the strip's buttons, then a stretch
   std::map<uint16_t, std::vector<QAction*>> items;  // the actions of each item id
-  std::vector<std::u16string> tooltips;  // the menu's; the strip shows none for it
-  QImage images;  // the button strip
+  std::vector<std::u16string> tooltips;             // the menu's; the strip shows none for it
+  QImage images;                                    // the button strip
   int32_t imageWidth = 0;
   int32_t imageHeight = 0;
   bool destroyed = false;
@@ -106,7 +106,8 @@ QMenu* BuildPopup(PlatformBar* bar, const PopupResource& popup, std::u16string_v
     bar->items[id].push_back(action);
     const size_t tab = item.text.find(u'\t');
     if (tab == std::u16string_view::npos) continue;
-    const QKeySequence keys = QKeySequence::fromString(ToQString(item.text.substr(tab + 1)), QKeySequence::PortableText);
+    const QKeySequence keys =
+        QKeySequence::fromString(ToQString(item.text.substr(tab + 1)), QKeySequence::PortableText);
     if (keys.count() == 1) bar->window->shortcuts.emplace_back(keys[0], id);
   }
   QToolButton* button = AddButton(bar);

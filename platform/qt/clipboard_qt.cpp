@@ -39,7 +39,7 @@ QString RichTextMime() { return QStringLiteral("text/rtf"); }
 
 struct ClipboardState {
   bool open = false;
-  std::unique_ptr<QMimeData> pending;  // the new data, once emptied or set while open
+  std::unique_ptr<QMimeData> pending;      // the new data, once emptied or set while open
   std::vector<std::u16string> registered;  // names in the order registered
 };
 
@@ -123,8 +123,8 @@ bool SetClipboardData(uint32_t format, std::span<const uint8_t> data) {
   }
   if (format == RichTextFormat()) {
     const auto end = std::find(data.begin(), data.end(), uint8_t{0});
-    Pending()->setData(RichTextMime(),
-                       QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(end - data.begin())));
+    Pending()->setData(RichTextMime(), QByteArray(reinterpret_cast<const char*>(data.data()),
+                                                  static_cast<qsizetype>(end - data.begin())));
     return true;
   }
   return false;

@@ -48,7 +48,8 @@ constexpr int kEditMargin = 3;  // pixels between the frame and the text
 // undo step.
 class EditWidget : public QWidget {
  public:
-  EditWidget(PlatformWindow* window, uint32_t style, QWidget* parent) : QWidget(parent), window_(window), style_(style) {
+  EditWidget(PlatformWindow* window, uint32_t style, QWidget* parent)
+      : QWidget(parent), window_(window), style_(style) {
     setFocusPolicy((style & kStyleTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
     setCursor(Qt::IBeamCursor);
   }
@@ -90,7 +91,6 @@ class EditWidget : public QWidget {
     if (text_.size() > limit_) text_.truncate(limit_);
     SetSelection(anchor_, caret_);
   }
-
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -138,7 +138,8 @@ class EditWidget : public QWidget {
       if (event->matches(QKeySequence::Cut)) ReplaceSelection({});
       return;
     }
-    if (event->matches(QKeySequence::Paste)) return ReplaceSelection(QApplication::clipboard()->text().split('\n').value(0));
+    if (event->matches(QKeySequence::Paste))
+      return ReplaceSelection(QApplication::clipboard()->text().split('\n').value(0));
     switch (event->key()) {
       case Qt::Key_Left: return moveTo(shift || anchor_ == caret_ ? caret_ - 1 : SelectionStart());
       case Qt::Key_Right: return moveTo(shift || anchor_ == caret_ ? caret_ + 1 : SelectionEnd());

@@ -3,8 +3,8 @@
 // input panel or start icon to hide, and blocks come from malloc.
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QString>
 #include <QScreen>
+#include <QString>
 #include <QUrl>
 #include <QWidget>
 

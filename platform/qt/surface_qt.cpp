@@ -115,7 +115,6 @@ struct PlatformSurface {
 
 namespace {
 
-
 QRgb ToQRgb(Colour c) {
   return qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
@@ -167,8 +166,8 @@ void BlendSpan(QRgb* out, const uint8_t* in, int32_t count, QRgb colour) {
   const __m128i full = _mm_set1_epi16(255);
   const __m128i half = _mm_set1_epi16(128);
   auto mix = [&](__m128i under, __m128i coverage) {
-    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(source, coverage),
-                                      _mm_mullo_epi16(under, _mm_sub_epi16(full, coverage)));
+    const __m128i sum =
+        _mm_add_epi16(_mm_mullo_epi16(source, coverage), _mm_mullo_epi16(under, _mm_sub_epi16(full, coverage)));
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(sum, _mm_srli_epi16(sum, 8)), half), 8);
   };
   for (; i + 4 <= count; i += 4) {
@@ -473,8 +472,8 @@ FontHandle CreateFont(const FontDescription& description) {
   f->height = metrics.ascent() + metrics.descent();
   f->maxCharWidth = metrics.maxWidth();
   f->underlineThickness = std::max(1, metrics.lineWidth());
-  f->underlineTop = std::max(0, std::min(f->ascent + std::max(1, metrics.underlinePos()),
-                                         f->height - f->underlineThickness));
+  f->underlineTop =
+      std::max(0, std::min(f->ascent + std::max(1, metrics.underlinePos()), f->height - f->underlineThickness));
   return f.release();
 }
 
@@ -571,8 +570,8 @@ QImage BitmapQImage(BitmapHandle bitmap) {
   if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0) return {};
   QImage image(bitmap->width, bitmap->height, QImage::Format_RGB32);
   for (int32_t y = 0; y < bitmap->height; ++y) {
-    std::copy_n(bitmap->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(bitmap->width),
-                bitmap->width, reinterpret_cast<QRgb*>(image.scanLine(y)));
+    std::copy_n(bitmap->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(bitmap->width), bitmap->width,
+                reinterpret_cast<QRgb*>(image.scanLine(y)));
   }
   return image;
 }
@@ -585,10 +584,9 @@ void CopyBitmap(SurfaceHandle surface, int32_t x, int32_t y, int32_t width, int3
                 int32_t sourceX, int32_t sourceY) {
   if (!surface || !bitmap || width <= 0 || height <= 0) return;
   // The source pixels inside the bitmap whose destinations lie on the surface.
-  const Rect source = Intersect(Intersect({sourceX, sourceY, sourceX + width, sourceY + height},
-                                          {0, 0, bitmap->width, bitmap->height}),
-                                {sourceX - x, sourceY - y, sourceX - x + surface->image.width(),
-                                 sourceY - y + surface->image.height()});
+  const Rect source = Intersect(
+      Intersect({sourceX, sourceY, sourceX + width, sourceY + height}, {0, 0, bitmap->width, bitmap->height}),
+      {sourceX - x, sourceY - y, sourceX - x + surface->image.width(), sourceY - y + surface->image.height()});
   if (IsEmpty(source)) return;
   surface->touched = true;
   const int32_t dx = x - sourceX;

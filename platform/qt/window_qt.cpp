@@ -256,7 +256,6 @@ class WindowWidget : public QWidget {
   PlatformWindow* window_;
 };
 
-
 // --- Modal loops ----------------------------------------------------------------------------
 
 // A modal loop running: its loop, the dialog's frame or the message box it
@@ -274,7 +273,7 @@ struct Loops {
   std::vector<ModalRun> running;  // the modal loops running, the innermost last
   bool quitReached = false;       // the quit request came up in a loop and ended it
   int quitCode = 0;
-  int closePending = 0;           // close requests waiting for the modal loops to end
+  int closePending = 0;  // close requests waiting for the modal loops to end
 };
 
 Loops& TheLoops() {
@@ -379,8 +378,11 @@ QImage BitmapImage(const BitmapPixels& pixels) {
   for (int32_t y = 0; y < pixels.height; ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int32_t x = 0; x < pixels.width; ++x) {
-      const Colour c = pixels.pixels[static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + static_cast<size_t>(x)];
-      row[x] = c == kTransparentKey ? qRgba(0, 0, 0, 0) : qRgb(static_cast<int>(c & 0xFF), static_cast<int>(c >> 8 & 0xFF), static_cast<int>(c >> 16 & 0xFF));
+      const Colour c =
+          pixels.pixels[static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + static_cast<size_t>(x)];
+      row[x] = c == kTransparentKey ? qRgba(0, 0, 0, 0)
+                                    : qRgb(static_cast<int>(c & 0xFF), static_cast<int>(c >> 8 & 0xFF),
+                                           static_cast<int>(c >> 16 & 0xFF));
     }
   }
   return image;
@@ -462,8 +464,8 @@ WindowHandle CreateWindow(std::u16string_view className, std::u16string_view tit
   return LiveWindow(w);
 }
 
-PlatformWindow* CreateClientWindow(std::u16string_view className, std::u16string_view title,
-                                   NoticeProcedure procedure, QWidget* qtParent, QSize size) {
+PlatformWindow* CreateClientWindow(std::u16string_view className, std::u16string_view title, NoticeProcedure procedure,
+                                   QWidget* qtParent, QSize size) {
   PlatformWindow* w = NewRecord(className, title, nullptr);
   w->procedure = procedure;
   w->brush = GetStockBrush(kWhiteBrush);
@@ -834,8 +836,7 @@ WindowHandle CreateScrollBar(WindowHandle parent, std::u16string_view name, cons
   return MakeScrollBar(parentWindow, name, rect, false);
 }
 
-void SetScrollInfo(WindowHandle window, int32_t minimum, int32_t maximum, int32_t page, int32_t position,
-                   bool redraw) {
+void SetScrollInfo(WindowHandle window, int32_t minimum, int32_t maximum, int32_t page, int32_t position, bool redraw) {
   PlatformWindow* w = LiveWindow(window);
   if (w && w->surface) {
     // A window's own bar, shown the first time it is set.

@@ -5,8 +5,8 @@
 
 #include <QEventLoop>
 #include <QImage>
-#include <QKeyEvent>
 #include <QKeyCombination>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -26,30 +26,30 @@
 // window has (class, title, procedure, parent and children, mark, surface,
 // brush) is its WindowRecord; only top-level windows have a surface.
 struct PlatformWindow : WindowRecord {
-  QPointer<QWidget> widget;      // a top-level one is owned by this record; a child by its parent
-  int32_t clientWidth = 0;       // the client size the window was last given
+  QPointer<QWidget> widget;  // a top-level one is owned by this record; a child by its parent
+  int32_t clientWidth = 0;   // the client size the window was last given
   int32_t clientHeight = 0;
-  int32_t sentWidth = -1;        // the size the last kNoticeSize carried
+  int32_t sentWidth = -1;  // the size the last kNoticeSize carried
   int32_t sentHeight = -1;
-  bool remote = false;           // the window of another start
+  bool remote = false;  // the window of another start
   // Shortcuts shown in the menu texts of the window's bar: the key and the command.
   std::vector<std::pair<QKeyCombination, uint16_t>> shortcuts;
   // A scroll bar's settings as SetScrollInfo gave them last.
   int32_t scrollPosition = 0;
-  int32_t trackPosition = 0;  // where the user dragged the thumb last
-  bool ownScrollBar = false;  // the window's own bar: its requests carry no bar
+  int32_t trackPosition = 0;         // where the user dragged the thumb last
+  bool ownScrollBar = false;         // the window's own bar: its requests carry no bar
   PlatformWindow* ownBar = nullptr;  // a window's own vertical scroll bar, once SetScrollInfo showed it
   // A dialog: its frame (the client widget is widget), the loop it runs in,
   // and EndDialog's result.
   QPointer<QWidget> frame;
   PlatformWindow* owner = nullptr;  // the window the dialog was opened over
-  void* dialogLoop = nullptr;  // the QEventLoop running the dialog
+  void* dialogLoop = nullptr;       // the QEventLoop running the dialog
   bool dialogEnded = false;
   intptr_t dialogResult = 0;
-  uint16_t controlId = 0;  // a dialog control's id from its template; 0 for other windows
+  uint16_t controlId = 0;            // a dialog control's id from its template; 0 for other windows
   FontHandle controlFont = nullptr;  // SetControlFont's font (the caller keeps it alive), else the dialog's
   FontHandle dialogFont = nullptr;   // a dialog's font, the application's, made and deleted by DialogBox
-  BitmapHandle bitmap = nullptr;  // a static picture's bitmap when the backend loaded it (deleted with the record)
+  BitmapHandle bitmap = nullptr;     // a static picture's bitmap when the backend loaded it (deleted with the record)
 
   PlatformWindow() = default;
   PlatformWindow(const PlatformWindow&) = delete;
@@ -89,8 +89,8 @@ PlatformWindow* WindowOfWidget(const QWidget* widget);
 // A top-level window whose client area is a child widget of qtParent (a
 // dialog's frame): a record with a kept surface of size, whose notices go to
 // procedure. The caller sends the notices of its making.
-PlatformWindow* CreateClientWindow(std::u16string_view className, std::u16string_view title,
-                                   NoticeProcedure procedure, QWidget* qtParent, QSize size);
+PlatformWindow* CreateClientWindow(std::u16string_view className, std::u16string_view title, NoticeProcedure procedure,
+                                   QWidget* qtParent, QSize size);
 
 // Puts a dialog's own scroll bar beside its client area, in the dialog's frame.
 void AttachOwnScrollBar(PlatformWindow* dialog, QWidget* bar);

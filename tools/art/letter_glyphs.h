@@ -21,13 +21,13 @@
 // --- The frame ---------------------------------------------------------------------------
 
 constexpr int kLetterFrameRows = 20;
-constexpr int kLetterBodyTop = 4;   // the first row of the body
+constexpr int kLetterBodyTop = 4;    // the first row of the body
 constexpr int kLetterBaseline = 16;  // the first row below the body
 
 struct LetterGlyph {
   const char* name;
-  int top;                // the frame row of the art's first line
-  std::string_view art;   // lines of equal length, each ended by a newline
+  int top;               // the frame row of the art's first line
+  std::string_view art;  // lines of equal length, each ended by a newline
 };
 
 // --- The letters -------------------------------------------------------------------------

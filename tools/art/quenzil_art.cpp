@@ -79,7 +79,9 @@ class Mask {
   void Add(const Polygon& polygon) { Scan(polygon); }
 
  private:
-  size_t Index(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x); }
+  size_t Index(int x, int y) const {
+    return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+  }
 
   // Even-odd fill of the polygon, sampled at pixel centres row by row.
   void Scan(const Polygon& polygon) {
@@ -156,7 +158,8 @@ void AddCurvedArrow(Mask* mask, Point centre, double inner, double outer, double
 // left to right within `size` design units.
 Polygon Place(const Polygon& design, Point origin, double scale, bool mirrored = false, double size = 16) {
   Polygon placed;
-  for (const Point& p : design) placed.push_back({origin.x + scale * (mirrored ? size - p.x : p.x), origin.y + scale * p.y});
+  for (const Point& p : design)
+    placed.push_back({origin.x + scale * (mirrored ? size - p.x : p.x), origin.y + scale * p.y});
   return placed;
 }
 
@@ -248,7 +251,9 @@ class Canvas {
   }
 
  private:
-  size_t Index(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x); }
+  size_t Index(int x, int y) const {
+    return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+  }
 
   // `under` and `over` mixed in the proportion part / whole of `over`.
   static Colour Mix(Colour under, Colour over, int part, int whole) {
@@ -304,9 +309,9 @@ Canvas List() {
 // to the upper right and the leg that drops to the lower left with its foot.
 std::vector<Polygon> AlefDesign() {
   return {
-      {{1, 1}, {4.5, 1}, {15, 14}, {11.5, 14}},                                 // diagonal
-      {{11, 1}, {14, 1}, {14, 2.5}, {10.5, 7.5}, {8, 7.5}, {11, 2.5}},           // arm
-      {{5, 7.5}, {7.5, 7.5}, {7, 12}, {7, 14}, {2, 14}, {2, 12}, {5, 12}},       // leg and foot
+      {{1, 1}, {4.5, 1}, {15, 14}, {11.5, 14}},                             // diagonal
+      {{11, 1}, {14, 1}, {14, 2.5}, {10.5, 7.5}, {8, 7.5}, {11, 2.5}},      // arm
+      {{5, 7.5}, {7.5, 7.5}, {7, 12}, {7, 14}, {2, 14}, {2, 12}, {5, 12}},  // leg and foot
   };
 }
 
@@ -324,7 +329,7 @@ Canvas Letter() {
 // each barrel `barrel` columns wide and `gap` columns between them.
 void DrawBinoculars(Canvas* canvas, int left, int top, int barrel, int gap, int height) {
   const double eyepiece = std::round(height * 0.3);
-  const double radius = barrel / 2.0;         // the lens rim, across
+  const double radius = barrel / 2.0;            // the lens rim, across
   const double rise = std::round(barrel * 0.5);  // and down
   const double bottom = top + height;
   Mask body(kButton, kButton);
@@ -336,7 +341,7 @@ void DrawBinoculars(Canvas* canvas, int left, int top, int barrel, int gap, int 
     body.Add(Box(x + 1, top, x + barrel - 1, top + eyepiece));
     body.Add(Box(x, top + eyepiece - 1, x + barrel, bottom - rise));
     body.Add(Ellipse(x + radius, bottom - rise, radius, rise));
-    shine.Add(Box(x + 2, top + 1, x + 3, top + eyepiece - 1));    // light on the eyepiece
+    shine.Add(Box(x + 2, top + 1, x + 3, top + eyepiece - 1));        // light on the eyepiece
     shine.Add(Box(x + 1, top + eyepiece, x + 2, bottom - rise - 1));  // and down the barrel
     lens.Add(Ellipse(x + radius, bottom - rise, radius - 1, rise - 1));
     glint.Add(Box(x + 2, bottom - rise - 1, x + 3, bottom - rise));
@@ -471,7 +476,8 @@ Canvas LetterKeyboard() {
   const int keysBottom = kKeyRows * kKeyHeight;
   for (int column = 0; column <= kKeyColumns; ++column)
     canvas.Line(column * kKeyWidth, 0, column * kKeyWidth, keysBottom, kInk);
-  for (int row = 0; row <= kKeyRows; ++row) canvas.Line(0, row * kKeyHeight, kKeyboardWidth - 1, row * kKeyHeight, kInk);
+  for (int row = 0; row <= kKeyRows; ++row)
+    canvas.Line(0, row * kKeyHeight, kKeyboardWidth - 1, row * kKeyHeight, kInk);
 
   // The body of every letter sits in the middle of its key's inside, so
   // ascender and descenders have the same room.
@@ -617,9 +623,7 @@ Canvas AboutLogo() {
 
 // --- Output ----------------------------------------------------------------------
 
-BitmapPixels ToBitmap(const Canvas& canvas) {
-  return BitmapPixels{canvas.Width(), canvas.Height(), canvas.Pixels()};
-}
+BitmapPixels ToBitmap(const Canvas& canvas) { return BitmapPixels{canvas.Width(), canvas.Height(), canvas.Pixels()}; }
 
 // A C++ array definition of the bytes, 16 to a line, and its size.
 std::string ArraySource(const char* name, const std::vector<uint8_t>& bytes) {
@@ -659,7 +663,8 @@ void AppendChunk(std::vector<uint8_t>* out, const char* type, const std::vector<
 // A PNG of `raw` (filtered rows) with the given header: the image data is a
 // zlib stream of stored deflate blocks; the pictures are small, so leaving
 // them uncompressed keeps the writer short.
-std::vector<uint8_t> PngFile(int width, int height, uint8_t bitDepth, uint8_t colourType, const std::vector<uint8_t>& raw) {
+std::vector<uint8_t> PngFile(int width, int height, uint8_t bitDepth, uint8_t colourType,
+                             const std::vector<uint8_t>& raw) {
   std::vector<uint8_t> zlib = {0x78, 0x01};
   constexpr size_t kMaxStored = 65535;
   size_t at = 0;
@@ -668,9 +673,11 @@ std::vector<uint8_t> PngFile(int width, int height, uint8_t bitDepth, uint8_t co
     const bool last = at + size == raw.size();
     const auto length = static_cast<uint16_t>(size);
     const auto complement = static_cast<uint16_t>(~length);
-    zlib.insert(zlib.end(), {static_cast<uint8_t>(last ? 1 : 0), static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-                             static_cast<uint8_t>(complement), static_cast<uint8_t>(complement >> 8)});
-    zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + size));
+    zlib.insert(zlib.end(),
+                {static_cast<uint8_t>(last ? 1 : 0), static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                 static_cast<uint8_t>(complement), static_cast<uint8_t>(complement >> 8)});
+    zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+                raw.begin() + static_cast<std::ptrdiff_t>(at + size));
     at += size;
   } while (at < raw.size());
   uint32_t a = 1;

@@ -101,15 +101,12 @@ std::vector<uint8_t> PackStream(std::span<const uint8_t> in) {
   for (size_t i = 0; i < n;) {
     const Step s = steps[i];
     switch (s.token) {
-      case Token::Literal:
-        out.push_back(in[i]);
-        break;
-      case Token::Space:
-        out.push_back(static_cast<uint8_t>(in[i + 1] ^ 0x80));
-        break;
+      case Token::Literal: out.push_back(in[i]); break;
+      case Token::Space: out.push_back(static_cast<uint8_t>(in[i + 1] ^ 0x80)); break;
       case Token::Run:
         out.push_back(s.length);
-        out.insert(out.end(), in.begin() + static_cast<ptrdiff_t>(i), in.begin() + static_cast<ptrdiff_t>(i + s.length));
+        out.insert(out.end(), in.begin() + static_cast<ptrdiff_t>(i),
+                   in.begin() + static_cast<ptrdiff_t>(i + s.length));
         break;
       case Token::Reference: {
         const unsigned w = 0x8000u | unsigned{matches[i].distance} << 3 | (s.length - 3u);

@@ -32,11 +32,25 @@ bool DecodeUtf8(std::string_view s, std::vector<char32_t>* out) {
     const auto b = static_cast<uint8_t>(s[i]);
     size_t extra;
     char32_t c, min;
-    if (b < 0x80) { c = b; extra = 0; min = 0; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1Fu; extra = 1; min = 0x80; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0Fu; extra = 2; min = 0x800; }
-    else if ((b & 0xF8) == 0xF0) { c = b & 0x07u; extra = 3; min = 0x10000; }
-    else return false;
+    if (b < 0x80) {
+      c = b;
+      extra = 0;
+      min = 0;
+    } else if ((b & 0xE0) == 0xC0) {
+      c = b & 0x1Fu;
+      extra = 1;
+      min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+      c = b & 0x0Fu;
+      extra = 2;
+      min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+      c = b & 0x07u;
+      extra = 3;
+      min = 0x10000;
+    } else {
+      return false;
+    }
     if (i + extra >= s.size()) return false;
     for (size_t k = 1; k <= extra; ++k) {
       const auto t = static_cast<uint8_t>(s[i + k]);
@@ -50,9 +64,7 @@ bool DecodeUtf8(std::string_view s, std::vector<char32_t>* out) {
   return true;
 }
 
-bool IsStoredAsItself(char32_t c) {
-  return (c >= 0x20 && c <= 0x60) || c == '|' || c == '}';
-}
+bool IsStoredAsItself(char32_t c) { return (c >= 0x20 && c <= 0x60) || c == '|' || c == '}'; }
 
 std::optional<uint32_t> ParseNumber(std::string_view word) {
   int base = 10;
@@ -83,10 +95,12 @@ struct ArticleKind {
   uint8_t flags;
 };
 
+// clang-format off
 constexpr ArticleKind kArticleKinds[] = {
     {"title", 0xDC}, {"subtitle", 0xD1}, {"text", 0xB1},
     {"lemma", 0x51}, {"note", 0xB2},     {"aside", 0x82},
 };
+// clang-format on
 
 enum class Section { Header, Articles, Index };
 
@@ -162,8 +176,14 @@ void Parser::Line(int number, std::string_view line) {
       return;
     }
     if (!words.empty() && words[0] == "article") {
-      if (section_ == Section::Index) { Error("an article after the index"); return; }
-      if (words.size() != 2) { Error("'article' takes one number"); return; }
+      if (section_ == Section::Index) {
+        Error("an article after the index");
+        return;
+      }
+      if (words.size() != 2) {
+        Error("'article' takes one number");
+        return;
+      }
       const auto expected = static_cast<uint32_t>(articles_.size() + 1);
       const std::optional<uint32_t> n = Number(words[1], 1, uint32_t{kArticleCount}, "an article number");
       if (!n) return;
@@ -176,13 +196,17 @@ void Parser::Line(int number, std::string_view line) {
       return;
     }
     if (words.size() == 1 && words[0] == "index") {
-      if (sawIndex_) { Error("a second index"); return; }
+      if (sawIndex_) {
+        Error("a second index");
+        return;
+      }
       CloseArticle();
       sawIndex_ = true;
       indexLine_ = number;
       section_ = Section::Index;
       if (articles_.size() != kArticleCount) {
-        Error("wrong article count: " + std::to_string(articles_.size()) + " articles before the index, the volume has 414");
+        Error("wrong article count: " + std::to_string(articles_.size()) +
+              " articles before the index, the volume has 414");
       }
       return;
     }
@@ -196,7 +220,10 @@ void Parser::Line(int number, std::string_view line) {
   }
   std::vector<std::string_view> words = SplitWords(line.substr(0, tab));
   const std::string_view text = line.substr(tab + 1);
-  if (words.empty()) { Error("a record needs a kind before its TAB"); return; }
+  if (words.empty()) {
+    Error("a record needs a kind before its TAB");
+    return;
+  }
   if (section_ == Section::Index) {
     IndexRecord(std::move(words), text);
   } else if (articles_.empty()) {
@@ -219,24 +246,35 @@ void Parser::ArticleRecord(std::vector<std::string_view> words, std::string_view
     }
     flags = kind->flags;
   } else if (words[0] == "record") {
-    if (words.size() != 3) { Error("'record' takes flags and param"); return; }
+    if (words.size() != 3) {
+      Error("'record' takes flags and param");
+      return;
+    }
     const auto f = Number(words[1], 1, 255, "flags");
     const auto p = Number(words[2], 0, 255, "param");
     if (!f || !p) return;
     // Rows carry their record's flags less the blank-after bit, and a row
     // of flags 0 ends the line table: flags 0x80 would cut the page short.
-    if (*f == 0x80) { Error("flags 0x80 make no style, kind or alignment; use 0x81"); return; }
+    if (*f == 0x80) {
+      Error("flags 0x80 make no style, kind or alignment; use 0x81");
+      return;
+    }
     flags = static_cast<uint8_t>(*f);
     param = static_cast<uint8_t>(*p);
   } else {
-    Error("unknown record kind '" + std::string(words[0]) +
-          "' (title, subtitle, text, lemma, note, aside or record)");
+    Error("unknown record kind '" + std::string(words[0]) + "' (title, subtitle, text, lemma, note, aside or record)");
     return;
   }
   std::vector<uint8_t> bytes;
   std::string message;
-  if (!EncodeText(text, (flags & 0x10) != 0, &bytes, &message)) { Error(message); return; }
-  if ((flags & 0x07) == 0x07 && !bytes.empty()) { Error("a rule record has no text"); return; }
+  if (!EncodeText(text, (flags & 0x10) != 0, &bytes, &message)) {
+    Error(message);
+    return;
+  }
+  if ((flags & 0x07) == 0x07 && !bytes.empty()) {
+    Error("a rule record has no text");
+    return;
+  }
   std::vector<uint8_t>& a = articles_.back();
   a.push_back(flags);
   a.push_back(param);
@@ -247,31 +285,55 @@ void Parser::ArticleRecord(std::vector<std::string_view> words, std::string_view
 void Parser::IndexRecord(std::vector<std::string_view> words, std::string_view text) {
   uint32_t id = 0, flags = 0, level = 0;
   if (words[0] == "heading") {
-    if (words.size() != 2) { Error("'heading' takes an id"); return; }
+    if (words.size() != 2) {
+      Error("'heading' takes an id");
+      return;
+    }
     const auto v = Number(words[1], 0x8000, 0xBFFF, "a heading id");
     if (!v) return;
-    id = *v; flags = 0x8C; level = 1;
+    id = *v;
+    flags = 0x8C;
+    level = 1;
   } else if (words[0] == "entry") {
-    if (words.size() != 2) { Error("'entry' takes an article number"); return; }
+    if (words.size() != 2) {
+      Error("'entry' takes an article number");
+      return;
+    }
     const auto v = Number(words[1], 1, uint32_t{kArticleCount}, "an entry's article number");
     if (!v) return;
-    id = 0x4000 + *v; flags = 0x01; level = 2;
+    id = 0x4000 + *v;
+    flags = 0x01;
+    level = 2;
   } else if (words[0] == "outline") {
-    if (words.size() != 4) { Error("'outline' takes id, flags and level"); return; }
+    if (words.size() != 4) {
+      Error("'outline' takes id, flags and level");
+      return;
+    }
     const auto i = Number(words[1], 0, 0xFFFF, "an id");
     const auto f = Number(words[2], 1, 255, "flags");
     const auto l = Number(words[3], 0, 255, "a level");
     if (!i || !f || !l) return;
-    id = *i; flags = *f; level = *l;
+    id = *i;
+    flags = *f;
+    level = *l;
   } else {
     Error("unknown index record kind '" + std::string(words[0]) + "' (heading, entry or outline)");
     return;
   }
   std::vector<uint8_t> bytes;
   std::string message;
-  if (!EncodeText(text, true, &bytes, &message)) { Error(message); return; }
-  if (bytes.empty()) { Error("an index record needs a text"); return; }
-  if (lastId_ == id) { Error("two index records in a row with the same id"); return; }
+  if (!EncodeText(text, true, &bytes, &message)) {
+    Error(message);
+    return;
+  }
+  if (bytes.empty()) {
+    Error("an index record needs a text");
+    return;
+  }
+  if (lastId_ == id) {
+    Error("two index records in a row with the same id");
+    return;
+  }
   lastId_ = static_cast<uint16_t>(id);
   index_.push_back(static_cast<uint8_t>(id & 0xFF));
   index_.push_back(static_cast<uint8_t>(id >> 8));
@@ -283,7 +345,10 @@ void Parser::IndexRecord(std::vector<std::string_view> words, std::string_view t
 
 void Parser::Finish(Volume* volume) {
   line_ = 0;
-  if (section_ == Section::Header) { Error("empty source: no 'quenzil-volume 1' line"); return; }
+  if (section_ == Section::Header) {
+    Error("empty source: no 'quenzil-volume 1' line");
+    return;
+  }
   if (!sawIndex_) {
     CloseArticle();
     Error("the volume has no index");
@@ -306,7 +371,10 @@ void Parser::Finish(Volume* volume) {
 
 bool EncodeText(std::string_view utf8, bool storedReversed, std::vector<uint8_t>* out, std::string* message) {
   std::vector<char32_t> chars;
-  if (!DecodeUtf8(utf8, &chars)) { *message = "the text is not valid UTF-8"; return false; }
+  if (!DecodeUtf8(utf8, &chars)) {
+    *message = "the text is not valid UTF-8";
+    return false;
+  }
   for (const char32_t c : chars) {
     const bool letter = c >= kFirstHebrewLetter && c <= kLastHebrewLetter;
     if (letter || IsStoredAsItself(c) || c == '{') continue;

@@ -198,10 +198,9 @@ int RunDump(int32_t number) {
   char head[32];
   for (size_t offset = 0; ReadRecord(article.records(), offset, &record); offset = NextRecordOffset(record)) {
     std::snprintf(head, sizeof head, "%04x %02x %02x ", record.offset, record.flags, record.param);
-    std::string line = head +
-                       ReadingOrder(article.bytes.get() + record.text, record.textLength,
-                                    record.flags & kFlagStoredReversed) +
-                       '\n';
+    std::string line =
+        head + ReadingOrder(article.bytes.get() + record.text, record.textLength, record.flags & kFlagStoredReversed) +
+        '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
   }
   return 0;
@@ -272,8 +271,8 @@ int RunGrep(int argc, char** argv) {
     while (NextHit(article, &walk, &hit)) {
       found = true;
       const uint8_t* first = article.bytes.get() + (hit.end - hit.length + 1);
-      std::string line = std::to_string(n) + '\t' + std::to_string(hit.end) + '\t' + std::to_string(hit.length) +
-                         '\t' + ReadingOrder(first, hit.length, hit.record.flags & kFlagStoredReversed) + '\n';
+      std::string line = std::to_string(n) + '\t' + std::to_string(hit.end) + '\t' + std::to_string(hit.length) + '\t' +
+                         ReadingOrder(first, hit.length, hit.record.flags & kFlagStoredReversed) + '\n';
       std::fwrite(line.data(), 1, line.size(), stdout);
     }
   }

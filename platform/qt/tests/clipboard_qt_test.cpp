@@ -153,12 +153,12 @@ TEST_F(QtClipboard, TheExportPutsRichTextOrPlainText) {
   PutPlainText(u"\u05D0\r\n", false);
   EXPECT_EQ(Formats(), QStringList{QStringLiteral("text/rtf")});
   const QByteArray document = System()->mimeData()->data(QStringLiteral("text/rtf"));
-  EXPECT_EQ(document, QByteArray::fromStdString(std::string(kRichTextHeader) +
-                                                "\\u1488\\par\\par\r\n\\par\\par\r\n}\r\n"));
+  EXPECT_EQ(document,
+            QByteArray::fromStdString(std::string(kRichTextHeader) + "\\u1488\\par\\par\r\n\\par\\par\r\n}\r\n"));
   PutPlainText(u"\u05D1", true);
-  EXPECT_EQ(System()->mimeData()->data(QStringLiteral("text/rtf")),
-            document.chopped(3) + QByteArray::fromStdString(std::string(kAppendSeparator)) +
-                "\\u1489\\par\\par\r\n}\r\n");
+  EXPECT_EQ(
+      System()->mimeData()->data(QStringLiteral("text/rtf")),
+      document.chopped(3) + QByteArray::fromStdString(std::string(kAppendSeparator)) + "\\u1489\\par\\par\r\n}\r\n");
 
   base = kLatinLetterBase;
   PutPlainText(u"ab\r\n", true);  // no Unicode text there: as Copy

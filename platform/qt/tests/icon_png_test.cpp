@@ -36,7 +36,8 @@ TEST(ProgramIconPng, ShowsTheBuiltInIcon) {
       const auto colour = static_cast<Colour>(qRed(shown) | qGreen(shown) << 8 | qBlue(shown) << 16);
       if (qAlpha(shown) == (key ? 0 : 255) && (key || colour == built)) continue;
       if (wrong++ == 0)
-        std::snprintf(first, sizeof first, "(%d, %d): alpha %d, colour %06X for %06X", x, y, qAlpha(shown), colour, built);
+        std::snprintf(first, sizeof first, "(%d, %d): alpha %d, colour %06X for %06X", x, y, qAlpha(shown), colour,
+                      built);
     }
   EXPECT_EQ(wrong, 0) << "first at " << first;
 }

@@ -33,11 +33,11 @@
 #include "platform/qt/window_qt.h"
 #include "platform/registry.h"
 #include "platform/registry_store.h"
-#include "tests/stored_values.h"
 #include "platform/window.h"
 #include "reader/commands.h"
 #include "reader/main_window.h"
 #include "reader/settings.h"
+#include "tests/stored_values.h"
 
 namespace {
 
@@ -141,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         // that the text explains as "Don't ask again".
         BoxCase{"escape", kMbYesNoCancel, Escape, kIdNo}, BoxCase{"close_button", kMbYesNoCancel, CloseButton, kIdNo},
         BoxCase{"yes", kMbYesNoCancel, ClickYes, kIdYes}, BoxCase{"no", kMbYesNoCancel, ClickNo, kIdNo},
-        BoxCase{"cancel", kMbYesNoCancel, ClickCancel, kIdCancel},
-        BoxCase{"ok_box_escape", kMbIconStop, Escape, kIdOk}, BoxCase{"ok_box_ok", kMbOk, ClickOk, kIdOk}),
+        BoxCase{"cancel", kMbYesNoCancel, ClickCancel, kIdCancel}, BoxCase{"ok_box_escape", kMbIconStop, Escape, kIdOk},
+        BoxCase{"ok_box_ok", kMbOk, ClickOk, kIdOk}),
     [](const ::testing::TestParamInfo<BoxCase>& param) { return std::string(param.param.name); });
 
 // --- The quit request and modal loops ------------------------------------------------------
@@ -161,8 +161,8 @@ intptr_t Recording(WindowHandle dialog, uint32_t notice, uintptr_t, intptr_t) {
 // comes up first, and what the modal loop then gives.
 struct QuitCase {
   const char* name;
-  bool box;              // a message box, else a dialog
-  bool insideMainLoop;   // opened by a notice in the main loop, else before the main loop runs
+  bool box;             // a message box, else a dialog
+  bool insideMainLoop;  // opened by a notice in the main loop, else before the main loop runs
 };
 
 class QtQuit : public ::testing::TestWithParam<QuitCase> {};
@@ -239,9 +239,9 @@ std::vector<uint8_t> Wide(std::u16string_view text) {
 
 struct SignalCase {
   const char* name;
-  std::vector<StoredValue> values;  // beside a face name
-  uint16_t command;                 // what opens it; 0: the start does
-  const char* title;                // the box's or dialog's caption
+  std::vector<StoredValue> values;                // beside a face name
+  uint16_t command;                               // what opens it; 0: the start does
+  const char* title;                              // the box's or dialog's caption
   std::optional<std::vector<uint8_t>> bookmarks;  // the "Bookmarks" saved, when the case says
 };
 
@@ -320,12 +320,17 @@ INSTANTIATE_TEST_SUITE_P(
     OpenOverTheWindow, QtReaderSignal,
     ::testing::Values(
         // The question is left unanswered: the bookmark stays.
-        SignalCase{"bookmark_question", {{u"Bookmarks", kRegistryBinary, kPageOneMarked}}, kCommandBookmark,
-                   "Bookmark", kPageOneMarked},
+        SignalCase{"bookmark_question",
+                   {{u"Bookmarks", kRegistryBinary, kPageOneMarked}},
+                   kCommandBookmark,
+                   "Bookmark",
+                   kPageOneMarked},
         // A pattern that stands nowhere.
         SignalCase{"not_found",
                    {{u"SearchString", kRegistryBinary, {0x7B, 0x7B, 0x7B, 0x7B, 0x7B, 0x7B, 0}}},
-                   kCommandSearchAgain, "Quenzil", std::nullopt},
+                   kCommandSearchAgain,
+                   "Quenzil",
+                   std::nullopt},
         // A page without an article: the box comes while the window is made.
         SignalCase{"resource_not_found", {{u"Lesson", kRegistryNumber, Number(999)}}, 0, "Error", std::nullopt},
         SignalCase{"chooser", {}, kCommandIndex, "Choose Section", std::nullopt},
@@ -345,10 +350,10 @@ TEST(QtReaderSettings, TellsOfTroublesAtStartAndAtExit) {
       "\"FontName\"=\"DejaVu Sans\"\n";
   const struct {
     const char* what;
-    std::string atStart;   // the file as the reader finds it
-    bool cutMeanwhile;     // another program leaves it cut short before the exit
-    const char* told;      // the start of the box's text
-    bool closeButton;      // the window closed with its close button, else Exit
+    std::string atStart;  // the file as the reader finds it
+    bool cutMeanwhile;    // another program leaves it cut short before the exit
+    const char* told;     // the start of the box's text
+    bool closeButton;     // the window closed with its close button, else Exit
   } cases[] = {
       {"a file that cannot be read", "not a settings file", false, "The settings file could not be read, so", false},
       {"a file left cut short at exit", kSettings, true, "Your settings could not be saved (another program", false},
@@ -415,7 +420,8 @@ intptr_t Plain(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t 
 void OpenAndClose(int times) {
   RegisterWindowClass({u"QtModalTest", Plain, 0, kWhiteBrush, true});
   for (int i = 0; i < times; ++i) {
-    for (const uint16_t id : {kTemplateAbout, kTemplateFont, kTemplateSearch, kTemplateChooser}) EXPECT_EQ(DialogBox(id, nullptr, EndsWhenShown, 0), kIdOk) << id;
+    for (const uint16_t id : {kTemplateAbout, kTemplateFont, kTemplateSearch, kTemplateChooser})
+      EXPECT_EQ(DialogBox(id, nullptr, EndsWhenShown, 0), kIdOk) << id;
     WindowHandle window = CreateWindow(u"QtModalTest", u"A window", kStyleVisible, {0, 0, 400, 600}, nullptr, 0);
     ASSERT_NE(window, nullptr);
     DestroyWindow(window);

@@ -8,15 +8,15 @@
 // handles; dialogs; the search dialog's controls; lists and buttons.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QAbstractButton>
-#include <QImage>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -153,22 +153,22 @@ constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, QtWindowKeys,
-    ::testing::Values(
-        KeyCase{"us ctrl+q", Qt::Key_Q, kCtrl, 24, u"\x11", kNoticeCommand, kCommandExit},
-        // Under the Hebrew layout the Q key types "/", the E key qoph and the D key gimel.
-        KeyCase{"hebrew ctrl+q", Qt::Key_Slash, kCtrl, 24, u"/", kNoticeCommand, kCommandExit},
-        KeyCase{"hebrew ctrl+e", 0x5E7, kCtrl, 26, u"\u05E7", kNoticeCommand, kCommandAppend},
-        KeyCase{"hebrew ctrl+d", 0x5D2, kCtrl, 40, u"\u05D2", kNoticeCommand, kCommandIndex},
-        KeyCase{"hebrew ctrl+c", 0x5D1, kCtrl, 54, u"\u05D1", kNoticeCommand, kCommandCopy},
-        // A Latin layout keeps its letters: the A of a French layout sits on the Q key.
-        KeyCase{"french ctrl+a", Qt::Key_A, kCtrl, 24, u"\x01", kNoticeKeyDown, 0x41},
-        KeyCase{"alt+f3", Qt::Key_F3, Qt::AltModifier, 69, u"", kNoticeCommand, kCommandSearch},
-        KeyCase{"f3", Qt::Key_F3, kNone, 69, u"", kNoticeCommand, kCommandSearchAgain},
-        KeyCase{"ctrl+shift+q is no shortcut", Qt::Key_Q, kCtrl | Qt::ShiftModifier, 24, u"", kNoticeKeyDown, 0x51},
-        KeyCase{"f1", Qt::Key_F1, kNone, 67, u"", kNoticeHelp, 0},
-        KeyCase{"right", Qt::Key_Right, kNone, 114, u"", kNoticeKeyDown, kKeyRight},
-        KeyCase{"page down", Qt::Key_PageDown, kNone, 117, u"", kNoticeKeyDown, kKeyPageDown},
-        KeyCase{"enter", Qt::Key_Enter, kNone, 104, u"\r", kNoticeKeyDown, kKeyReturn}),
+    ::testing::Values(KeyCase{"us ctrl+q", Qt::Key_Q, kCtrl, 24, u"\x11", kNoticeCommand, kCommandExit},
+                      // Under the Hebrew layout the Q key types "/", the E key qoph and the D key gimel.
+                      KeyCase{"hebrew ctrl+q", Qt::Key_Slash, kCtrl, 24, u"/", kNoticeCommand, kCommandExit},
+                      KeyCase{"hebrew ctrl+e", 0x5E7, kCtrl, 26, u"\u05E7", kNoticeCommand, kCommandAppend},
+                      KeyCase{"hebrew ctrl+d", 0x5D2, kCtrl, 40, u"\u05D2", kNoticeCommand, kCommandIndex},
+                      KeyCase{"hebrew ctrl+c", 0x5D1, kCtrl, 54, u"\u05D1", kNoticeCommand, kCommandCopy},
+                      // A Latin layout keeps its letters: the A of a French layout sits on the Q key.
+                      KeyCase{"french ctrl+a", Qt::Key_A, kCtrl, 24, u"\x01", kNoticeKeyDown, 0x41},
+                      KeyCase{"alt+f3", Qt::Key_F3, Qt::AltModifier, 69, u"", kNoticeCommand, kCommandSearch},
+                      KeyCase{"f3", Qt::Key_F3, kNone, 69, u"", kNoticeCommand, kCommandSearchAgain},
+                      KeyCase{"ctrl+shift+q is no shortcut", Qt::Key_Q, kCtrl | Qt::ShiftModifier, 24, u"",
+                              kNoticeKeyDown, 0x51},
+                      KeyCase{"f1", Qt::Key_F1, kNone, 67, u"", kNoticeHelp, 0},
+                      KeyCase{"right", Qt::Key_Right, kNone, 114, u"", kNoticeKeyDown, kKeyRight},
+                      KeyCase{"page down", Qt::Key_PageDown, kNone, 117, u"", kNoticeKeyDown, kKeyPageDown},
+                      KeyCase{"enter", Qt::Key_Enter, kNone, 104, u"\r", kNoticeKeyDown, kKeyReturn}),
     [](const ::testing::TestParamInfo<KeyCase>& param) {
       std::string name = param.param.name;
       for (char& ch : name) {
@@ -422,9 +422,7 @@ intptr_t ControlsProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wPara
       HandleKeyPress(LiveWindow(dialog), &enter);
       return 0;
     }
-    case kNoticeCommand:
-      EndDialog(dialog, static_cast<intptr_t>(wParam));
-      return 1;
+    case kNoticeCommand: EndDialog(dialog, static_cast<intptr_t>(wParam)); return 1;
     default: return 0;
   }
 }
@@ -505,9 +503,7 @@ intptr_t LinkProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, i
       }
       return 1;
     }
-    case kNoticeCommand:
-      ListNotices.push_back({notice, wParam, lParam});
-      return 1;
+    case kNoticeCommand: ListNotices.push_back({notice, wParam, lParam}); return 1;
     case 0x0400: {
       QWidget* button = LiveWindow(GetDialogItem(dialog, kControlLink))->widget;
       const QImage shown = button->grab().toImage();
