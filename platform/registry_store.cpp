@@ -279,9 +279,25 @@ Store& LoadStore() {
     store.path = path;
   }
   constexpr int kTries = 10;  // half a second
+  bool cutSeen = false;
   for (int attempt = 1;; ++attempt) {
     FileRead read;
-    if (!ReadWholeFile(path, &read)) {
+    const bool readable = ReadWholeFile(path, &read);
+    // A file found cut and then empty is being written again in place
+    // (emptied, then written): it is waited for, and stays cut, as a cut one
+    // does; it is never taken for a file without values.
+    if (readable && cutSeen && read.text.empty()) {
+      if (attempt < kTries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        continue;
+      }
+      store.parsed = false;
+      store.document = {};
+      store.read = std::move(read);
+      store.state = StoreState::kCut;
+      return store;
+    }
+    if (!readable) {
       if (errno != ENOENT) {
         Record(kTroubleNotRead, ErrorText(errno));
         store.state = StoreState::kNotRead;
@@ -322,6 +338,7 @@ Store& LoadStore() {
     }
     const std::optional<size_t> whole = WholePartOfCutFile(read.text);
     if (!whole) break;
+    cutSeen = true;
     if (attempt == kTries) {
       parsed = ParseRegistry(std::string_view(read.text).substr(0, *whole));
       store.document = parsed ? std::move(*parsed) : RegistryDocument{};

@@ -382,20 +382,27 @@ TEST_F(RegistryStore, AFileSavedInPlaceMeanwhileKeepsTheOtherProgramsKeys) {
   const std::string whole =
       "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Brantholm\\Quenzil]\n"
       "\"FontAsciiBase\"=dword:00000005\n\"Other\"=\"kept\"\n";
+  // The other program empties the file at once or after a while, and then
+  // writes it whole; while it is empty it is no file without values.
   const struct {
     const char* what;
     size_t cutAt;
+    int emptyAfter;  // milliseconds
+    int emptyFor;
   } cases[] = {
-      {"inside the number", whole.find("000005") + 3},
-      {"inside the last text", whole.size() - 4},
-      {"inside the key", whole.find("Brantholm")},
+      {"inside the number", whole.find("000005") + 3, 100, 0},
+      {"inside the last text", whole.size() - 4, 100, 0},
+      {"inside the key", whole.find("Brantholm"), 100, 0},
+      {"and then empty for a while", whole.find("000005") + 3, 100, 200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(whole.substr(0, c.cutAt));
     std::thread other([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      std::ofstream(path, std::ios::binary) << whole;  // emptied and written again, in place
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.emptyAfter));
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);  // emptied and written again, in place
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.emptyFor));
+      out << whole;
     });
     EXPECT_TRUE(Set(kProgramKey, u"Lesson", kRegistryNumber, Number(9)));
     other.join();
