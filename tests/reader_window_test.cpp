@@ -46,34 +46,16 @@ void ExpectRect(const Rect& actual, const Rect& expected, const char* what) {
 // --- Geometry and shares -----------------------------------------------------------------
 
 TEST_F(Window, PanesAndScrollBarsLieWhereTheGeometrySays) {
+  // clang-format off
   const Geometry cases[] = {
       // A = 268, B = 134: the top pane 227 x 132, the commentary from 161.
-      {"command bar, no gutter, half",
-       0,
-       false,
-       12,
-       240,
-       294,
-       {0, 26, 227, 158},
-       {0, 161, 227, 294},
-       {227, 24, 240, 158},
-       {227, 159, 240, 294},
-       158,
-       {0, 159, 227, 294}},
+      {"command bar, no gutter, half", 0, false, 12, 240, 294,
+       {0, 26, 227, 158}, {0, 161, 227, 294}, {227, 24, 240, 158}, {227, 159, 240, 294}, 158, {0, 159, 227, 294}},
       // W = 232, H = 312, A = 286, B = 95.
-      {"menu bar at the bottom, gutter 4, a third",
-       4,
-       true,
-       13,
-       240,
-       320,
-       {4, 4, 223, 193},
-       {4, 198, 223, 292},
-       {227, -2, 240, 193},
-       {227, 194, 240, 294},
-       193,
-       {0, 194, 227, 294}},
+      {"menu bar at the bottom, gutter 4, a third", 4, true, 13, 240, 320,
+       {4, 4, 223, 193}, {4, 198, 223, 292}, {227, -2, 240, 193}, {227, 194, 240, 294}, 193, {0, 194, 227, 294}},
   };
+  // clang-format on
   for (const Geometry& c : cases) {
     SCOPED_TRACE(c.what);
     TearDown();

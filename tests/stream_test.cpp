@@ -326,24 +326,16 @@ TEST_F(LoadArticleTest, ErrorCodes) {
     int32_t number;
     int code;  // 0: loads
   };
+  // clang-format off
   const Case cases[] = {
-      {1, 0},
-      {2, kLoadNoBuffer},
-      {3, kLoadBadContainer},
-      {4, kLoadBadContainer},
-      {5, kLoadNothing},
-      {6, kLoadBufferError},
-      {7, kLoadBadContainer},
-      {499, kLoadNoResource},
-      {kIndexNumber, 0},
+      {1, 0}, {2, kLoadNoBuffer}, {3, kLoadBadContainer}, {4, kLoadBadContainer}, {5, kLoadNothing},
+      {6, kLoadBufferError}, {7, kLoadBadContainer}, {499, kLoadNoResource}, {kIndexNumber, 0},
       // Ids are 16-bit: beyond them no resource exists, nor does the id wrap
       // round onto article 1's.
-      {64535, kLoadNoResource},
-      {64536, kLoadNoResource},
-      {65537, kLoadNoResource},
-      {INT32_MAX - 999, kLoadNoResource},
-      {INT32_MAX, kLoadNoResource},
+      {64535, kLoadNoResource}, {64536, kLoadNoResource}, {65537, kLoadNoResource},
+      {INT32_MAX - 999, kLoadNoResource}, {INT32_MAX, kLoadNoResource},
   };
+  // clang-format on
   for (const Case& c : cases) {
     int error = 0;
     const ArticleBuffer a = LoadArticle(c.number, &error);
