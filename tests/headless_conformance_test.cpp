@@ -33,15 +33,6 @@ class HeadlessConformance : public testing::TestWithParam<ConformanceCase> {
 
 TEST_P(HeadlessConformance, DeliversTheNoticesInOrder) { RunConformanceCase(GetParam(), kHeadlessDriver); }
 
-std::vector<ConformanceCase> AllCases() {
-  std::vector<ConformanceCase> cases;
-  for (size_t i = 0; i < ConformanceCaseNames().size(); ++i) cases.push_back({i});
-  return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, HeadlessConformance, testing::ValuesIn(AllCases()),
-                         [](const testing::TestParamInfo<ConformanceCase>& param) {
-                           return std::string(ConformanceCaseNames()[param.param.index]);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, HeadlessConformance, testing::ValuesIn(AllConformanceCases()), ConformanceCaseName);
 
 }  // namespace

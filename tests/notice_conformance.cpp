@@ -143,6 +143,7 @@ struct Row {
 // --- The table -------------------------------------------------------------------------
 
 const std::vector<Row>& Table() {
+  // clang-format off
   static const std::vector<Row> rows = {
       // Creating and going.
       {"CreateThenSizeBeforeCreateWindowReturns",
@@ -256,37 +257,27 @@ const std::vector<Row>& Table() {
        kDialogNotices,
        {Note(kDialog, kNoticeInitDialog, 0, 1), Note(kDialog, kNoticeDestroy)}},
       {"DialogCloseButtonIsCancel",
-       {{Do::kCreate, 300, 400, kVisible, 0},
-        {Do::kClear},
-        {Do::kDialog, 118, 0, kCloseButton},
-        {Do::kIsResult, kIdCancel}},
+       {{Do::kCreate, 300, 400, kVisible, 0}, {Do::kClear}, {Do::kDialog, 118, 0, kCloseButton}, {Do::kIsResult, kIdCancel}},
        {kNoticeInitDialog, kNoticeSize, kPrivate, kNoticeCommand, kNoticeDestroy},
        {Note(kDialog, kNoticeInitDialog), DialogSize(), Note(kDialog, kPrivate),
         Note(kDialog, kNoticeCommand, kIdCancel, 0), Note(kDialog, kNoticeDestroy)}},
       {"DialogCloseNoticeIsCancel",
-       {{Do::kCreate, 300, 400, kVisible, 0},
-        {Do::kClear},
-        {Do::kDialog, 118, 0, kCloseNotice},
-        {Do::kIsResult, kIdCancel}},
+       {{Do::kCreate, 300, 400, kVisible, 0}, {Do::kClear}, {Do::kDialog, 118, 0, kCloseNotice}, {Do::kIsResult, kIdCancel}},
        kDialogNotices,
        {Note(kDialog, kNoticeInitDialog), DialogSize(), Note(kDialog, kPrivate), Note(kDialog, kNoticeClose),
         Note(kDialog, kNoticeCommand, kIdCancel, 0), Note(kDialog, kNoticeDestroy)}},
       {"DialogOkButtonIsCommandOne",
        {{Do::kCreate, 300, 400, kVisible, 0}, {Do::kClear}, {Do::kDialog, 118, 0, kOkButton}, {Do::kIsResult, kIdOk}},
        kDialogNotices,
-       {Note(kDialog, kNoticeInitDialog), DialogSize(), Note(kDialog, kPrivate),
-        Note(kDialog, kNoticeCommand, kIdOk, 0), Note(kDialog, kNoticeDestroy)}},
+       {Note(kDialog, kNoticeInitDialog), DialogSize(), Note(kDialog, kPrivate), Note(kDialog, kNoticeCommand, kIdOk, 0),
+        Note(kDialog, kNoticeDestroy)}},
       {"DialogOwnScrollBarRequestsCarryNoBar",
        {{Do::kCreate, 300, 400, kVisible, 0}, {Do::kClear}, {Do::kDialog, 118, 0, kOwnBarClick}, {Do::kIsResult, 6}},
        kDialogNotices,
        {Note(kDialog, kNoticeInitDialog), DialogSize(), Note(kDialog, kPrivate),
         Scroll(kDialog, kScrollLineDown, kExact), Note(kDialog, kNoticeDestroy)}},
       {"DialogFirstTabStopHasTheFocus",
-       {{Do::kCreate, 300, 400, kVisible, 0},
-        {Do::kClear},
-        {Do::kDialog, 115, 0, kFocusCheck},
-        {Do::kIsResult, 4},
-        {Do::kIsNoted, 1}},
+       {{Do::kCreate, 300, 400, kVisible, 0}, {Do::kClear}, {Do::kDialog, 115, 0, kFocusCheck}, {Do::kIsResult, 4}, {Do::kIsNoted, 1}},
        {kNoticeInitDialog, kPrivate, kNoticeDestroy},
        {Note(kDialog, kNoticeInitDialog), Note(kDialog, kPrivate), Note(kDialog, kNoticeDestroy)}},
       {"DialogOfAMissingTemplate",
@@ -367,6 +358,7 @@ const std::vector<Row>& Table() {
        {},
        {}},
   };
+  // clang-format on
   return rows;
 }
 
@@ -570,6 +562,16 @@ std::span<const char* const> ConformanceCaseNames() {
 }
 
 void PrintTo(const ConformanceCase& c, std::ostream* os) { *os << ConformanceCaseNames()[c.index]; }
+
+std::vector<ConformanceCase> AllConformanceCases() {
+  std::vector<ConformanceCase> cases;
+  for (size_t i = 0; i < ConformanceCaseNames().size(); ++i) cases.push_back({i});
+  return cases;
+}
+
+std::string ConformanceCaseName(const testing::TestParamInfo<ConformanceCase>& info) {
+  return ConformanceCaseNames()[info.param.index];
+}
 
 void RunConformanceCase(const ConformanceCase& c, const ConformanceDriver& driver) {
   const Row& row = Table()[c.index];

@@ -6,10 +6,13 @@
 // driver each program gives) and names the notices the window procedures
 // must get, in order, with the values that matter.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <ostream>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/window.h"
 
@@ -33,6 +36,10 @@ struct ConformanceCase {
 };
 std::span<const char* const> ConformanceCaseNames();
 void PrintTo(const ConformanceCase& c, std::ostream* os);
+
+// Every case, and a case's test name: what each program instantiates with.
+std::vector<ConformanceCase> AllConformanceCases();
+std::string ConformanceCaseName(const testing::TestParamInfo<ConformanceCase>& info);
 
 // Runs one case with the driver, reporting each difference as a test failure.
 void RunConformanceCase(const ConformanceCase& c, const ConformanceDriver& driver);

@@ -96,15 +96,6 @@ class QtConformance : public testing::TestWithParam<ConformanceCase> {
 
 TEST_P(QtConformance, DeliversTheNoticesInOrder) { RunConformanceCase(GetParam(), kQtDriver); }
 
-std::vector<ConformanceCase> AllCases() {
-  std::vector<ConformanceCase> cases;
-  for (size_t i = 0; i < ConformanceCaseNames().size(); ++i) cases.push_back({i});
-  return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, QtConformance, testing::ValuesIn(AllCases()),
-                         [](const testing::TestParamInfo<ConformanceCase>& param) {
-                           return std::string(ConformanceCaseNames()[param.param.index]);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, QtConformance, testing::ValuesIn(AllConformanceCases()), ConformanceCaseName);
 
 }  // namespace
