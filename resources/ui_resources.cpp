@@ -6,6 +6,7 @@
 #include "platform/window.h"
 #include "resources/art.h"
 #include "resources/ids.h"
+#include "resources/version.h"
 
 namespace {
 
@@ -18,6 +19,19 @@ struct BitmapName {
     std::array<char16_t, kDigits + 1> text{u'#'};
     uint16_t rest = Id;
     for (size_t i = kDigits; i >= 1; --i, rest /= 10) text[i] = static_cast<char16_t>(u'0' + rest % 10);
+    return text;
+  }();
+  static constexpr std::u16string_view kText{kChars.data(), kChars.size()};
+};
+
+// The About box's version line: "Version " and the program's version.
+struct VersionCaption {
+  static constexpr std::u16string_view kLead = u"Version ";
+  static constexpr std::array<char16_t, kLead.size() + kProgramVersion.size()> kChars = [] {
+    std::array<char16_t, kLead.size() + kProgramVersion.size()> text{};
+    size_t i = 0;
+    for (const char16_t c : kLead) text[i++] = c;
+    for (const char c : kProgramVersion) text[i++] = static_cast<char16_t>(static_cast<unsigned char>(c));
     return text;
   }();
   static constexpr std::u16string_view kText{kChars.data(), kChars.size()};
@@ -115,7 +129,7 @@ constexpr DialogControlResource kFontControls[] = {
 constexpr DialogControlResource kAboutControls[] = {
     {kControlUnnamed, u"STATIC", u"Quenzil", kControl | kStaticNoPrefix, 7, 7, 81, 8},
     {kControlUnnamed, u"STATIC", BitmapName<kBitmapAboutLogo>::kText, kControl | kStaticBitmap, 88, 7, 0, 0},
-    {kControlUnnamed, u"STATIC", u"Version 1.84a", kControl, 7, 24, 45, 8},
+    {kControlUnnamed, u"STATIC", VersionCaption::kText, kControl, 7, 24, 45, 8},
     {kControlUnnamed, u"STATIC", u"\u00A9 2026 Brantholm", kControl, 7, 41, 80, 8},
     {kControlLink, u"BUTTON", u"https://www.brantholm.example/", kControl | kButtonOwnerDraw | kStyleTabStop, 7, 58,
      100, 8},

@@ -2,7 +2,8 @@
 // compiled into it, the same way the reader does. Its verbs are the rows of
 // one table, kVerbs: name, arguments, help and the function that runs it;
 // the usage text and the dispatch are both made from it, so a verb is added
-// in one row.
+// in one row. The options that stand in a verb's place (--help, --version)
+// are the rows of a second table beside it, kOptions, made into both alike.
 //
 // Exit status: 0 done, 1 the article cannot be had (grep: nothing found), 2 bad use.
 //
@@ -30,6 +31,7 @@
 #include "platform/resources.h"
 #include "platform/utf.h"
 #include "reader/settings.h"
+#include "resources/version.h"
 #include "search/matcher.h"
 
 namespace {
@@ -94,7 +96,7 @@ constexpr std::string_view kRtfHelp =
 
 // --- Helpers -----------------------------------------------------------------------------
 
-// The usage text: every verb with its arguments, then what N is.
+// The usage text: every verb with its arguments, what N is, then the options.
 std::string Usage();
 
 int BadUse(std::string_view message) {
@@ -543,6 +545,25 @@ constexpr Verb kVerbs[] = {
     {"rtf", "N [--reverse] [--append-to FILE]", kRtfHelp, RunRtf},
 };
 
+// Both print on standard output; a text that could not be written all is a
+// failure (1), not done.
+int PrintUsage() { return std::cout << Usage() << std::endl ? 0 : 1; }
+
+int PrintVersion() { return std::cout << "quenzil-tool Version " << kProgramVersion << std::endl ? 0 : 1; }
+
+// An option in a verb's place: its name, another name for it (or none),
+// and what runs it. What follows it on the command line is not looked at.
+struct Option {
+  std::string_view name;
+  std::string_view alias;
+  int (*run)();
+};
+
+constexpr Option kOptions[] = {
+    {"--help", "-h", PrintUsage},
+    {"--version", "", PrintVersion},
+};
+
 // The usage text's lines are at most this wide; a verb that would go past it
 // starts the next line.
 constexpr size_t kUsageWidth = 100;
@@ -565,6 +586,13 @@ std::string Usage() {
     }
   }
   text += "\n       (N: 1 to 414, or 31767 for the index; each command takes --help)";
+  text += "\n       quenzil-tool ";
+  for (const Option& option : kOptions) {
+    if (&option != kOptions) text += " | ";
+    text += option.name;
+    if (!option.alias.empty()) text += " | " + std::string(option.alias);
+  }
+  text += "   (this text, or the version)";
   return text;
 }
 
@@ -580,9 +608,8 @@ int main(int argc, char** argv) {
 
   if (argc < 2) return BadUse(Usage());
   const std::string_view name = argv[1];
-  if (name == "--help" || name == "-h") {
-    std::cout << Usage() << '\n';
-    return 0;
+  for (const Option& option : kOptions) {
+    if (option.name == name || (!option.alias.empty() && option.alias == name)) return option.run();
   }
   for (const Verb& verb : kVerbs) {
     if (verb.name != name) continue;
