@@ -11,6 +11,7 @@
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
 #include "platform/rect.h"
+#include "platform/resources.h"
 #include "reader_fixture.h"
 #include "resources/ids.h"
 
@@ -323,6 +324,20 @@ TEST_F(AboutBoxTest, OkAndCancelBothReleaseTheLinkFont) {
     AboutBox(window_, 0);
     EXPECT_EQ(Headless().dialogRuns.back().result, close);
     EXPECT_EQ(Headless().fontsLive, fonts);
+  }
+}
+
+// The box's static texts as its template holds them: the program's name and
+// its version line, whole.
+TEST(AboutBoxTemplate, NamesTheProgramAndItsVersion) {
+  const DialogResource* about = FindDialog(kTemplateAbout);
+  ASSERT_NE(about, nullptr);
+  std::vector<std::u16string> texts;
+  for (const DialogControlResource& control : about->controls) {
+    if (control.className == u"STATIC") texts.emplace_back(control.text);
+  }
+  for (const std::u16string want : {u"Quenzil", u"Version 1.84a"}) {
+    EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << std::string(want.begin(), want.end());
   }
 }
 
