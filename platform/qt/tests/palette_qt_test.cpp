@@ -22,10 +22,21 @@
 #include <string>
 #include <vector>
 
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <optional>
+
 #include "chooser/chooser.h"
 #include "dialogs/dialogs.h"
 #include "pane/pane.h"
 #include "platform/qt/window_qt.h"
+#include "platform/registry.h"
+#include "platform/registry_store.h"
+#include "reader/main_window.h"
+#include "reader/panes.h"
+#include "reader/settings.h"
+#include "reader/state.h"
 #include "search/search.h"
 
 namespace {
@@ -130,8 +141,8 @@ std::vector<ShownText> TextsOf(QDialog* frame, PlatformWindow* client) {
 
 struct DialogCase {
   const char* name;
-  std::function<void()> open;            // runs the dialog until it is cancelled
-  std::vector<std::string> mustShow;     // texts that must be among those read
+  std::function<void()> open;         // runs the dialog until it is cancelled
+  std::vector<std::string> mustShow;  // texts that must be among those read
 };
 
 struct PaletteCase {
@@ -225,5 +236,69 @@ INSTANTIATE_TEST_SUITE_P(DialogsByPalettes, QtDialogPalette,
                          [](const testing::TestParamInfo<QtDialogPalette::ParamType>& param) {
                            return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
                          });
+
+// The reader's panes under the light palette and then the dark one: the
+// panes draw in the colours the reader gives them, so not a pixel of them
+// changes, while a dialog's palette of its own reaches no other window.
+TEST(QtReaderPalette, ThePanesKeepTheirColoursUnderEitherPalette) {
+  const QPalette saved = QApplication::palette();
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  const std::optional<std::string> runtime =
+      std::getenv("XDG_RUNTIME_DIR") ? std::optional<std::string>(std::getenv("XDG_RUNTIME_DIR")) : std::nullopt;
+  setenv("XDG_RUNTIME_DIR", root.path().toStdString().c_str(), 1);
+  SetRegistryPath(root.filePath("registry.reg").toStdString());
+  {
+    // A face chosen before, so that the start opens no font dialog.
+    RegistryKey key = CreateRegistryKey(kProgramKey);
+    const std::vector<uint8_t> face = {'S', 0, 'a', 0, 'n', 0, 's', 0, 0, 0};
+    ASSERT_TRUE(SetRegistryValue(key, u"FontName", kRegistryString, face));
+    const std::vector<uint8_t> size = {16, 0, 0, 0};
+    ASSERT_TRUE(SetRegistryValue(key, u"FontSize", kRegistryNumber, size));
+    ASSERT_TRUE(CloseRegistryKey(key));
+  }
+
+  QApplication::setPalette(DesktopPalette(false));
+  const WindowHandle main = StartReader(nullptr, kShowNormal);
+  ASSERT_NE(main, nullptr);
+  QImage light;
+  QImage dark;
+  std::vector<QRect> panes;
+  QTimer::singleShot(0, [&] {
+    QWidget* widget = LiveWindow(main)->widget;
+    for (const TextPane* pane : {Reader.TopPane, Reader.BottomPane}) {
+      if (pane) panes.emplace_back(pane->x, pane->y, pane->width, pane->height);
+    }
+    light = widget->grab().toImage();
+    // The change of palette reaches the widgets as events: the dark one is
+    // read once they have been handled.
+    QApplication::setPalette(DesktopPalette(true));
+    QTimer::singleShot(0, [&, widget] {
+      dark = widget->grab().toImage();
+      SendNotice(main, kNoticeClose, 0, 0);
+    });
+  });
+  RunMessageLoop();
+  QApplication::setPalette(saved);
+  SetRegistryPath("");
+  if (runtime) {
+    setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
+  } else {
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+
+  ASSERT_EQ(panes.size(), 2u);
+  ASSERT_EQ(light.size(), dark.size());
+  for (const QRect& pane : panes) {
+    ASSERT_FALSE(pane.isEmpty());
+    const Reading reading = Read(light, pane);
+    EXPECT_GE(reading.contrast, kReadable) << "the pane shows its text";
+    EXPECT_TRUE(light.copy(pane) == dark.copy(pane)) << "the pane at " << pane.y() << " changed with the palette";
+  }
+  // The page stands on white, the commentary on its own pale colour.
+  EXPECT_EQ(Read(light, panes[0]).background, qRgb(255, 255, 255));
+  const Colour pale = kCommentaryBackground;
+  EXPECT_EQ(Read(light, panes[1]).background, qRgb(pale & 0xFF, pale >> 8 & 0xFF, pale >> 16 & 0xFF));
+}
 
 }  // namespace
