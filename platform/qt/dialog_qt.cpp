@@ -41,16 +41,16 @@ class DialogFrame : public QDialog {
   }
 };
 
-// The palette of a dialog's frame and controls: white windows and fields as
-// the client area is, black text, light buttons, a blue selection with white
-// text, and grey text where a control is disabled.
+// The palette of a dialog's frame and controls: white fields as the client
+// area is, a light grey frame and buttons, black text, a blue selection with
+// white text, and grey text where a control is disabled.
 QPalette DialogPalette() {
   const QColor white(Qt::white);
   const QColor black(Qt::black);
   const QColor grey(0x80, 0x80, 0x80);
   QPalette palette;
   const std::pair<QPalette::ColorRole, QColor> roles[] = {
-      {QPalette::Window, white},
+      {QPalette::Window, QColor(0xEF, 0xEF, 0xEF)},
       {QPalette::WindowText, black},
       {QPalette::Base, white},
       {QPalette::AlternateBase, QColor(0xF7, 0xF7, 0xF7)},
