@@ -33,6 +33,7 @@
 #include "platform/qt/window_qt.h"
 #include "platform/registry.h"
 #include "platform/registry_store.h"
+#include "platform/resources.h"
 #include "reader/main_window.h"
 #include "reader/panes.h"
 #include "reader/settings.h"
@@ -236,6 +237,47 @@ INSTANTIATE_TEST_SUITE_P(DialogsByPalettes, QtDialogPalette,
                          [](const testing::TestParamInfo<QtDialogPalette::ParamType>& param) {
                            return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
                          });
+
+// A dialog that ends (and may release its fonts) is asked to draw its
+// owner-drawn button no more, even when the button is painted before the
+// dialog goes.
+int DrawsAfterEnd = 0;
+bool Ended = false;
+
+intptr_t EndsAtCancel(WindowHandle dialog, uint32_t notice, uintptr_t wParam, intptr_t) {
+  if (notice == kNoticeDrawItem && Ended) ++DrawsAfterEnd;
+  if (notice == kNoticeCommand && (wParam & 0xFFFF) == kIdCancel) {
+    EndDialog(dialog, kIdCancel);
+    Ended = true;
+  }
+  return notice == kNoticeDrawItem ? 1 : 0;
+}
+
+TEST(QtDialogEnd, AnEndedDialogIsNotAskedToDrawItsButtons) {
+  DrawsAfterEnd = 0;
+  Ended = false;
+  bool painted = false;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* frame = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!frame || !frame->isVisible()) return;
+    poll.stop();
+    frame->reject();
+    // Painted after the end, before the frame goes, as an exposure would.
+    for (QWidget* widget : frame->findChildren<QWidget*>()) {
+      if (widget->cursor().shape() == Qt::PointingHandCursor) {
+        widget->grab();
+        painted = true;
+      }
+    }
+  });
+  poll.start();
+  EXPECT_EQ(DialogBox(kTemplateAbout, nullptr, EndsAtCancel, 0), kIdCancel);
+  poll.stop();
+  EXPECT_TRUE(painted) << "the link button was painted after the end";
+  EXPECT_EQ(DrawsAfterEnd, 0);
+}
 
 // The reader's panes under the light palette and then the dark one: the
 // panes draw in the colours the reader gives them, so not a pixel of them
