@@ -327,8 +327,10 @@ class OwnerDrawButton : public QWidget {
     if (!surface) return;
     // A hidden widget's resizes reach it only when shown: the surface takes its size now.
     if (SurfaceImage(surface).size() != size()) ResizeWindowSurface(surface, width(), height(), 0xFFFFFF);
+    // An ended dialog may have released what it draws with (a font): its
+    // button shows what was drawn last until the dialog goes.
     PlatformWindow* dialog = LiveWindow(window_->parent);
-    if (dialog && dialog->procedure) {
+    if (dialog && dialog->procedure && !dialog->dialogEnded) {
       DrawItem item{window_->controlId, window_, surface, {0, 0, width(), height()}};
       // Straight to the procedure: what it draws is shown here, now.
       dialog->procedure(dialog, kNoticeDrawItem, window_->controlId, reinterpret_cast<intptr_t>(&item));

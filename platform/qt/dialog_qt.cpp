@@ -2,16 +2,25 @@
 // area that shows the dialog's kept surface, run in a loop of its own inside
 // the caller until EndDialog. The caption's OK button becomes an OK button
 // below the client area; Escape and closing the frame are Cancel.
+//
+// A dialog's client area is white whatever the desktop's colours: the
+// dialogs draw on it in the program's own colours (the chooser's outline,
+// the About box's link, the search dialog's black-on-white letter keyboard).
+// So the frame and every control in it take one light palette of their own,
+// dark text on white, instead of the desktop's, which under a dark theme
+// would put light text on that white.
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/qt/window_qt.h"
 #include "platform/resources.h"
@@ -31,6 +40,44 @@ class DialogFrame : public QDialog {
     if (LiveWindow(client)) SendNotice(client, kNoticeCommand, kIdCancel, 0);
   }
 };
+
+// The palette of a dialog's frame and controls: white fields as the client
+// area is, a light grey frame and buttons, black text, a blue selection with
+// white text, and grey text where a control is disabled.
+QPalette DialogPalette() {
+  const QColor white(Qt::white);
+  const QColor black(Qt::black);
+  const QColor grey(0x80, 0x80, 0x80);
+  QPalette palette;
+  const std::pair<QPalette::ColorRole, QColor> roles[] = {
+      {QPalette::Window, QColor(0xEF, 0xEF, 0xEF)},
+      {QPalette::WindowText, black},
+      {QPalette::Base, white},
+      {QPalette::AlternateBase, QColor(0xF7, 0xF7, 0xF7)},
+      {QPalette::Text, black},
+      {QPalette::BrightText, white},
+      {QPalette::PlaceholderText, grey},
+      {QPalette::Button, QColor(0xEF, 0xEF, 0xEF)},
+      {QPalette::ButtonText, black},
+      {QPalette::Light, white},
+      {QPalette::Midlight, QColor(0xCA, 0xCA, 0xCA)},
+      {QPalette::Mid, QColor(0xB8, 0xB8, 0xB8)},
+      {QPalette::Dark, QColor(0x9F, 0x9F, 0x9F)},
+      {QPalette::Shadow, QColor(0x76, 0x76, 0x76)},
+      {QPalette::Highlight, QColor(0x30, 0x8C, 0xC6)},
+      {QPalette::HighlightedText, white},
+      {QPalette::Link, QColor(0x00, 0x00, 0xFF)},
+      {QPalette::LinkVisited, QColor(0xFF, 0x00, 0xFF)},
+      {QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xDC)},
+      {QPalette::ToolTipText, black},
+  };
+  for (const auto& [role, colour] : roles) palette.setColor(role, colour);
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    palette.setColor(QPalette::Disabled, role, grey);
+  }
+  palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0x91, 0x91, 0x91));
+  return palette;
+}
 
 // The first live top-level window that is not a dialog: the main window.
 QWidget* MainWindowWidget(const PlatformWindow* except) {
@@ -61,6 +108,10 @@ intptr_t DialogBox(uint16_t templateId, WindowHandle owner, NoticeProcedure proc
   const QPointer<DialogFrame> frame = new DialogFrame(ownerWidget);
   frame->setWindowTitle(ToQString(resource->caption));
   frame->setWindowModality(Qt::ApplicationModal);
+  // Set before any child is made, the palette reaches the client area, its
+  // controls, the OK button and the scroll bar, and no later change of the
+  // application's palette reaches them.
+  frame->setPalette(DialogPalette());
   auto* column = new QVBoxLayout(frame);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
