@@ -375,10 +375,26 @@ size_t WriteRichTextDocument(const uint8_t* old, size_t oldLength, const uint8_t
   return at;
 }
 
+namespace {
+
+// The length of the old plain text less its line breaks at the end, which
+// give way to the blank line before the row of asterisks.
+size_t WithoutFinalLineBreaks(const char16_t* old, size_t oldLength) {
+  while (oldLength > 0 && IsLineBreak(old[oldLength - 1])) --oldLength;
+  return oldLength;
+}
+
+// The end of a line and an empty line after it.
+constexpr std::u16string_view kBlankLine = u"\r\n\r\n";
+
+}  // namespace
+
 size_t PlainTwinSize(size_t textLength, const char16_t* old, size_t oldLength, bool appended) {
   if (!appended) return textLength + 1;
-  while (oldLength > 0 && IsLineBreak(old[oldLength - 1])) --oldLength;
-  return (oldLength > 0 ? oldLength + 4 : 0) + kPlainSeparator.size() + 4 + textLength + 1;
+  oldLength = WithoutFinalLineBreaks(old, oldLength);
+  size_t size = kPlainSeparator.size() + kBlankLine.size() + textLength + 1;
+  if (oldLength > 0) size += oldLength + kBlankLine.size();
+  return size;
 }
 
 size_t WritePlainTwin(const char16_t* text, size_t textLength, const char16_t* old, size_t oldLength, bool appended,
@@ -388,11 +404,10 @@ size_t WritePlainTwin(const char16_t* text, size_t textLength, const char16_t* o
     std::copy(s.begin(), s.end(), block + at);
     at += s.size();
   };
-  constexpr std::u16string_view kBlankLine = u"\r\n\r\n";
   if (appended) {
     // The old text's last line, a blank line, the row of asterisks and a
     // blank line: the paragraphs the separator makes in the document.
-    while (oldLength > 0 && IsLineBreak(old[oldLength - 1])) --oldLength;
+    oldLength = WithoutFinalLineBreaks(old, oldLength);
     if (oldLength > 0) {
       put({old, oldLength});
       put(kBlankLine);
