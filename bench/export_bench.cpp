@@ -21,6 +21,7 @@
 #include "content/letters.h"
 #include "export/export.h"
 #include "pane/pane.h"
+#include "platform/clipboard.h"
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
 #include "reader/settings.h"
