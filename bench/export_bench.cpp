@@ -4,11 +4,13 @@
 //
 // Export/copy_largest runs Copy on the volume's largest article as the
 // command does at the Unicode letter base: the export text made, its
-// rich-text body and document built, the document put on the clipboard.
+// rich-text body and document built, the document and its plain text put
+// on the clipboard.
 // Export/copy_every does the same for every article in turn, one pass over
 // the volume an iteration ("per_article" is the mean time of one Copy).
 // Export/text_largest and Export/rich_largest split the first into its two
-// halves: the export text alone, and the body and document made from it.
+// halves: the export text alone, and the body, document and plain text
+// made from it.
 // Articles are unpacked beforehand: unpacking is not timed here.
 #include <benchmark/benchmark.h>
 
@@ -19,6 +21,7 @@
 #include "content/letters.h"
 #include "export/export.h"
 #include "pane/pane.h"
+#include "platform/clipboard.h"
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
 #include "reader/settings.h"
@@ -54,9 +57,10 @@ void Prepare() {
   BindLetterSettings(&LetterBase, &OptionFlags);
 }
 
-// The clipboard must hold the document after each Copy.
+// The clipboard must hold the document and its plain text after each Copy.
 void CheckCopied() {
-  if (Headless().clipboard.formats.size() != 1) std::abort();
+  const auto& formats = Headless().clipboard.formats;
+  if (formats.size() != 2 || formats.count(kClipboardUnicodeText) != 1) std::abort();
 }
 
 void CopyLargest(benchmark::State& state) {

@@ -375,13 +375,63 @@ size_t WriteRichTextDocument(const uint8_t* old, size_t oldLength, const uint8_t
   return at;
 }
 
+namespace {
+
+// The length of the old plain text less its line breaks at the end, which
+// give way to the blank line before the row of asterisks.
+size_t WithoutFinalLineBreaks(const char16_t* old, size_t oldLength) {
+  while (oldLength > 0 && IsLineBreak(old[oldLength - 1])) --oldLength;
+  return oldLength;
+}
+
+// The end of a line and an empty line after it.
+constexpr std::u16string_view kBlankLine = u"\r\n\r\n";
+
+}  // namespace
+
+size_t PlainTwinSize(size_t textLength, const char16_t* old, size_t oldLength, bool appended) {
+  if (!appended) return textLength + 1;
+  oldLength = WithoutFinalLineBreaks(old, oldLength);
+  size_t size = kPlainSeparator.size() + kBlankLine.size() + textLength + 1;
+  if (oldLength > 0) size += oldLength + kBlankLine.size();
+  return size;
+}
+
+size_t WritePlainTwin(const char16_t* text, size_t textLength, const char16_t* old, size_t oldLength, bool appended,
+                      char16_t* block) {
+  size_t at = 0;
+  const auto put = [&](std::u16string_view s) {
+    std::copy(s.begin(), s.end(), block + at);
+    at += s.size();
+  };
+  if (appended) {
+    // The old text's last line, a blank line, the row of asterisks and a
+    // blank line: the paragraphs the separator makes in the document.
+    oldLength = WithoutFinalLineBreaks(old, oldLength);
+    if (oldLength > 0) {
+      put({old, oldLength});
+      put(kBlankLine);
+    }
+    put(kPlainSeparator);
+    put(kBlankLine);
+  }
+  put({text, textLength});
+  block[at] = 0;
+  return at;
+}
+
 void PutRichText(const char16_t* text, bool append) {
   const uint32_t format = RegisterClipboardFormat(kRichTextFormatName);
   if (format == 0) return;  // no format to put it in: the clipboard stays as it is
   size_t n = 0;
   uint8_t* old = append ? ReadClipboard(format, &n) : nullptr;
+  // The plain text that stood beside the old document: the start of the
+  // new plain text when the document is appended to.
+  size_t oldTextBytes = 0;
+  uint8_t* oldText = n > 0 ? ReadClipboard(0, &oldTextBytes) : nullptr;
   if (!OpenClipboard(nullptr)) {
     PlatformFree(old);
+    PlatformFree(oldText);
     return;
   }
   EmptyClipboard();
@@ -395,10 +445,28 @@ void PutRichText(const char16_t* text, bool append) {
     block = static_cast<uint8_t*>(PlatformAllocate(RichTextDocumentSize(b, n)));
     if (block) length = WriteRichTextDocument(old, n, body, b, block);
   }
+  // The document's plain-text twin, for the programs that paste plain text.
+  const auto* oldChars = reinterpret_cast<const char16_t*>(oldText);
+  const size_t oldLength = oldTextBytes / sizeof(char16_t);
+  const size_t k = std::u16string_view(text).size();
+  char16_t* plain = nullptr;
+  size_t plainLength = 0;
+  if (block) {
+    plain = static_cast<char16_t*>(PlatformAllocate(PlainTwinSize(k, oldChars, oldLength, n > 0) * sizeof(char16_t)));
+    if (plain) plainLength = WritePlainTwin(text, k, oldChars, oldLength, n > 0, plain);
+  }
   PlatformFree(old);
+  PlatformFree(oldText);
   PlatformFree(body);
-  // The document with its 0 byte; without a block the clipboard stays empty.
-  if (block) SetClipboardData(format, {block, length + 1});
+  // Both formats in the one opening, so that the clipboard hands them over
+  // together; without either block the clipboard stays empty, so that no
+  // program pastes a document that is not there.
+  if (block && plain) {
+    SetClipboardData(format, {block, length + 1});
+    SetClipboardData(kClipboardUnicodeText,
+                     {reinterpret_cast<const uint8_t*>(plain), (plainLength + 1) * sizeof(char16_t)});
+  }
   CloseClipboard();
   PlatformFree(block);
+  PlatformFree(plain);
 }

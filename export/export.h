@@ -2,7 +2,8 @@
 // Clipboard export: "&Copy" (kCommandCopy) and "&Append to ClipBoard"
 // (kCommandAppend) put the focused pane's whole article on the clipboard, as
 // Unicode text, or as a right-to-left rich-text document when the letter base
-// is 257 or more.
+// is 257 or more, with its text beside it as plain Unicode text for the
+// programs that paste plain text.
 //
 // Sections: the export text; the plain Unicode transfer and the clipboard
 // reader; the rich-text body and document.
@@ -90,8 +91,28 @@ constexpr std::string_view kRichTextClosing = "}\r\n";
 
 // Puts the export text on the clipboard as a rich-text document in the
 // registered format, appended to the clipboard's own rich text when
-// appending. No Unicode text goes with it.
+// appending, and beside it, in the same opening of the clipboard, the
+// document's plain-text twin as Unicode text (format 13): either both or,
+// when a block cannot be had, neither.
 void PutRichText(const char16_t* text, bool append);
+
+// The row of asterisks that stands between two articles in the plain-text
+// twin, as the append separator shows it in the document.
+constexpr std::u16string_view kPlainSeparator = u"*  *  *  *  *";
+
+// The characters, with the terminating 0, of the plain-text twin of a
+// document: the export text (textLength characters) for a new document
+// (appended false); for a document appended to, the plain text that stood
+// beside the old one (old, oldLength characters) less its line breaks at the
+// end, a blank line, kPlainSeparator, a blank line and the export text. The
+// blank lines are the empty paragraphs the document shows around the row;
+// without old plain text the twin starts at the row.
+size_t PlainTwinSize(size_t textLength, const char16_t* old, size_t oldLength, bool appended);
+
+// Writes the twin and its 0 into block (PlainTwinSize characters); returns
+// its length without the 0.
+size_t WritePlainTwin(const char16_t* text, size_t textLength, const char16_t* old, size_t oldLength, bool appended,
+                      char16_t* block);
 
 // The rich-text body of an export text. Without output: the body's length in
 // bytes, counted by the same walk that writes it. With output (room for that

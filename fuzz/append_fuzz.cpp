@@ -2,8 +2,8 @@
 // or without a 0, white space and braces anywhere) or old Unicode text (any
 // bytes, odd lengths and missing terminators included), and an arbitrary
 // export text. The result is always one zero-terminated block of the shape
-// the export promises, read no further than the old data's own bytes, and
-// every block is released.
+// the export promises, read no further than the old data's own bytes, with
+// rich text its plain text beside it, and every block is released.
 //
 // Input: options, the old data's length (16 bits little-endian), the old
 // data, then the export text as little-endian wide characters. Options:
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(!Headless().clipboard.open);
   Check(PlatformLiveBlocks() == 0);
   Check(Headless().messageBoxes.empty());
-  Check(held.size() == 1 && held.count(format) == 1);
+  Check(held.size() == (rich ? 2u : 1u) && held.count(format) == 1);
   const std::vector<uint8_t>& put = held[format];
 
   if (rich) {
@@ -93,6 +93,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     want.insert(want.end(), kRichTextClosing.begin(), kRichTextClosing.end());
     want.push_back(0);
     Check(put == want);
+    // The plain text: for an Append onto old rich text, the whole characters
+    // of the Unicode text there (when there is some) before its 0 character
+    // and less its line breaks at the end, with a blank line after them when
+    // any are left; the row of asterisks and a blank line; then the text.
+    std::u16string plain;
+    if (n > 0) {
+      if (options & 4) {
+        const std::vector<uint8_t> other = Bytes("other");
+        for (size_t i = 0; i + 1 < other.size() && (other[i] | other[i + 1]) != 0; i += 2) {
+          plain += static_cast<char16_t>(other[i] | other[i + 1] << 8);
+        }
+        while (!plain.empty() && (plain.back() == u'\r' || plain.back() == u'\n')) plain.pop_back();
+        if (!plain.empty()) plain += u"\r\n\r\n";
+      }
+      plain += u"*  *  *  *  *\r\n\r\n";
+    }
+    plain += text;
+    std::vector<uint8_t> twin;
+    for (char16_t c : plain) twin.insert(twin.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8)});
+    twin.insert(twin.end(), {0, 0});
+    Check(held[kClipboardUnicodeText] == twin);
   } else {
     // The old text's whole characters before its 0 character, the new text
     // and one 0 character.

@@ -17,8 +17,10 @@
 #     highlighted with the banner; F3 goes on; a word found nowhere gives
 #     "Not Found!" over the dialog, which stays open;
 #   - Ctrl+C puts page 1 as rich text that pandoc reads as the page's text,
-#     Ctrl+E on page 3 appends it, one document; with the code-page letter
-#     base Ctrl+C puts the export text as Unicode text;
+#     with the export text beside it as UTF-8 plain text; Ctrl+E on page 3
+#     appends it, one document, and the plain text holds both pages with the
+#     row of asterisks between them; with the code-page letter base Ctrl+C
+#     puts the export text as Unicode text;
 #   - the first start opens "Choose Font"; the face and size chosen there,
 #     and later with Ctrl+F, change the page and are saved;
 #   - Escape on the bookmark question keeps the bookmark and the question;
@@ -428,7 +430,16 @@ sleep 0.3
 page_one=$("$tool" cat 1 | flat)
 [ "$(clipboard_rtf | pandoc -f rtf -t plain | flat)" = "$page_one" ] ||
   fail "the rich text of page 1 does not read as its text"
-xclip -selection clipboard -t TARGETS -o | grep -qx 'text/plain' && fail "rich text came with plain text"
+# Beside it the plain text, byte for byte the export text, for the programs
+# that paste plain text.
+plain_is() {
+  local target
+  for target in UTF8_STRING text/plain; do
+    cmp -s <(xclip -selection clipboard -t "$target" -o) "$1" || fail "the $target on the clipboard is not $2"
+  done
+}
+"$tool" cat 1 >"$work/page1.txt"
+plain_is "$work/page1.txt" "the export text of page 1"
 # Append page 3: one document, page 1, the row of asterisks, page 3.
 keys Right ctrl+e
 sleep 0.3
@@ -438,6 +449,12 @@ rest=${both#"$page_one"}
 middle=${rest%"$page_three"}
 [ "$rest" != "$both" ] && [ "$middle" != "$rest" ] || fail "the appended document is not page 1 then page 3"
 [[ "$middle" =~ ^\ [*\ ]+\ $ ]] || fail "page 1 and page 3 are joined by \"$middle\""
+# The plain text: page 1 less its last line breaks, a blank line, the row, a
+# blank line and page 3.
+perl -0777 -pe 's/[\r\n]+\z//' "$work/page1.txt" >"$work/both.txt"
+printf '\r\n\r\n*  *  *  *  *\r\n\r\n' >>"$work/both.txt"
+"$tool" cat 3 >>"$work/both.txt"
+plain_is "$work/both.txt" "page 1, the row of asterisks and page 3"
 keys ctrl+q
 wait_reader 0
 # The code-page base: Unicode text, exactly the export text.

@@ -534,7 +534,13 @@ TEST_F(Export, AClipboardThatWillNotOpenOrNoBlockLeavesNoText) {
 
 // --- Rich text -------------------------------------------------------------------------------
 
-TEST_F(Export, TheUnicodeBaseGoesToRichTextAndPutsNoUnicodeText) {
+// With the Unicode base the document goes on the clipboard with its text
+// beside it as plain Unicode text, for the programs that paste plain text:
+// after Copy the export text itself; after Append the text that stood there,
+// a blank line, the row of asterisks, a blank line and the new text, as the
+// document shows them. Rich text and plain text are put together or not at
+// all.
+TEST_F(Export, TheUnicodeBasePutsRichTextWithItsPlainTextBeside) {
   letterBase = kUnicodeLetterBase;
   const std::vector<TestRecord> article = {{0xDC, 0, "ba"}, {0xB1, 0, "a b"}};
   // Reverse off: the stored runs reversed, in reading order.
@@ -546,40 +552,89 @@ TEST_F(Export, TheUnicodeBaseGoesToRichTextAndPutsNoUnicodeText) {
   PresetText(u"T");
   Put(article, false);
   EXPECT_EQ(ClipboardRichText(), first);
-  EXPECT_EQ(Held(kClipboardUnicodeText), nullptr);
-  EXPECT_EQ(Headless().clipboard.formats.size(), 1u);
+  EXPECT_EQ(ClipboardText(), text);
+  EXPECT_EQ(Headless().clipboard.formats.size(), 2u);
+  EXPECT_EQ(Headless().clipboard.opens, 1);  // one opening puts both
 
-  // Append with only Unicode text there: a new document, and no Unicode text.
+  // Append with only Unicode text there: a new document, and its text alone.
   Headless().clipboard.formats.clear();
   PresetText(u"T");
   Put(article, true);
   EXPECT_EQ(ClipboardRichText(), first);
-  EXPECT_EQ(Held(kClipboardUnicodeText), nullptr);
+  EXPECT_EQ(ClipboardText(), text);
 
-  // Append onto the document there: one document holding both.
+  // Append onto the document there: one document holding both, and one
+  // text holding both with the row of asterisks between them.
   Put(article, true);
   const std::string body = first.substr(180, first.size() - 180 - 3);
   EXPECT_EQ(ClipboardRichText(), first.substr(0, first.size() - 3) + std::string(kAppendSeparator) + body + "}\r\n");
+  EXPECT_EQ(ClipboardText(),
+            u"\u05D0\u05D1\r\n\r\n\u05D1 \u05D0\r\n\r\n*  *  *  *  *\r\n\r\n"
+            u"\u05D0\u05D1\r\n\r\n\u05D1 \u05D0\r\n\r\n");
   EXPECT_EQ(flags, kDefaultFlags);
   EXPECT_TRUE(Headless().messageBoxes.empty());
+}
+
+// The plain text of an Append onto rich text, by what stood beside the old
+// document. The old text's line breaks at its end give way to one blank line
+// before the row, as the document's last empty paragraph does.
+TEST_F(Export, AppendedPlainTextJoinsTheOldTextAtTheRowOfAsterisks) {
+  const std::u16string row = u"*  *  *  *  *\r\n\r\n";
+  struct Case {
+    const char* what;
+    std::optional<std::u16string> old;  // the plain text beside the old document
+    std::u16string plain;               // the plain text after the Append
+  };
+  const Case cases[] = {
+      {"a line and its break", u"x\r\n", u"x\r\n\r\n" + row + u"\u05D0\r\n"},
+      {"a line and a blank line", u"x\r\n\r\n", u"x\r\n\r\n" + row + u"\u05D0\r\n"},
+      {"lone LFs and CRs", u"x\n\r\n\r", u"x\r\n\r\n" + row + u"\u05D0\r\n"},
+      {"no break at the end, spaces kept", u"x  ", u"x  \r\n\r\n" + row + u"\u05D0\r\n"},
+      {"breaks alone", u"\r\n", row + u"\u05D0\r\n"},
+      {"no plain text there", std::nullopt, row + u"\u05D0\r\n"},
+  };
+  letterBase = kUnicodeLetterBase;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Headless().clipboard.formats.clear();
+    PresetRichText("{\\rtf1 old}\r\n");
+    if (c.old) PresetText(*c.old);
+    Put({{0x11, 0, "a"}}, true);
+    EXPECT_EQ(ClipboardText(), c.plain);
+    EXPECT_EQ(ClipboardRichText(),
+              "{\\rtf1 old" + std::string(kAppendSeparator) + "\\u1488\\par\\par\r\n\\par\\par\r\n}\r\n");
+  }
 }
 
 TEST_F(Export, RichTextThatCannotBePutLeavesTheClipboardAsTheFailureFinds) {
   letterBase = kUnicodeLetterBase;
   const std::vector<TestRecord> article = {{0x11, 0, "a"}};
   PresetRichText("{\\rtf1 old}");
+  PresetText(u"old");
   Headless().clipboard.refuseOpen = true;
   Put(article, true);
   EXPECT_EQ(ClipboardRichText(), "{\\rtf1 old}");
+  EXPECT_EQ(ClipboardText(), u"old");
   EXPECT_TRUE(Headless().messageBoxes.empty());
 
-  // The buffer and the body can be had, the block cannot: emptied, no data.
+  // The buffer and the body can be had, the document's block or the plain
+  // text's block cannot: emptied, and neither format put.
   Headless().clipboard.refuseOpen = false;
-  Headless().allocationsLeft = 2;
+  for (const int64_t blocks : {2, 3}) {
+    SCOPED_TRACE(blocks);
+    PresetText(u"old");
+    Headless().clipboard.empties = 0;
+    Headless().allocationsLeft = blocks;
+    Put(article, false);
+    EXPECT_TRUE(Headless().clipboard.formats.empty());
+    EXPECT_EQ(Headless().clipboard.empties, 1);
+    EXPECT_TRUE(Headless().messageBoxes.empty());
+  }
+  // With one more block both are there.
+  Headless().allocationsLeft = 4;
   Put(article, false);
-  EXPECT_TRUE(Headless().clipboard.formats.empty());
-  EXPECT_EQ(Headless().clipboard.empties, 1);
-  EXPECT_TRUE(Headless().messageBoxes.empty());
+  EXPECT_EQ(ClipboardText(), u"\u05D0\r\n");
+  EXPECT_TRUE(ClipboardRichText());
 }
 
 TEST_F(Export, RichTextBodyCharacterByCharacter) {
@@ -683,6 +738,7 @@ TEST_F(Export, EveryArticleReadsBackFromItsRichTextAsItsSourceText) {
     const std::optional<std::string> document = ClipboardRichText();
     ASSERT_TRUE(document);
     EXPECT_EQ(ParagraphsWithText(*document), LinesWithText(expected));
+    EXPECT_EQ(ClipboardText(), expected);
   }
   EXPECT_TRUE(Headless().messageBoxes.empty());
 }
@@ -807,7 +863,8 @@ TEST_F(ExportCommands, CopyAndAppendTakeTheFocusedPanesArticle) {
   EXPECT_TRUE(first->starts_with(kHeaderText));
   EXPECT_TRUE(first->ends_with("}\r\n"));
   EXPECT_EQ(ParagraphsWithText(*first), page);
-  EXPECT_EQ(Held(kClipboardUnicodeText), nullptr);
+  const std::u16string pageText = ExpectedExportText(VolumeSource().at(5), kUnicodeLetterBase);
+  EXPECT_EQ(ClipboardText(), pageText);
 
   // Append the commentary: the page's document without its closing, the
   // row of asterisks, the commentary and a new closing.
@@ -822,6 +879,12 @@ TEST_F(ExportCommands, CopyAndAppendTakeTheFocusedPanesArticle) {
   expected.push_back(u"*  *  *  *  *");
   expected.insert(expected.end(), commentary.begin(), commentary.end());
   EXPECT_EQ(ParagraphsWithText(*both), expected);
+  // The plain text beside it: the page's text, a blank line, the row, a
+  // blank line and the commentary's text (the page ends with a line break).
+  std::u16string plain = pageText;
+  while (plain.ends_with(u"\r\n")) plain.resize(plain.size() - 2);
+  plain += u"\r\n\r\n*  *  *  *  *\r\n\r\n" + ExpectedExportText(VolumeSource().at(6), kUnicodeLetterBase);
+  EXPECT_EQ(ClipboardText(), plain);
   EXPECT_EQ(Reader.Flags, flags);
   EXPECT_TRUE(Headless().messageBoxes.empty());
   EXPECT_FALSE(Headless().clipboard.open);

@@ -3,7 +3,8 @@
 // else; what another program put there is read back in the program's own
 // shape (UTF-16 with its 0 character, rich text with a 0 byte); nothing
 // reaches the system clipboard before CloseClipboard; and the export at the
-// Unicode letter base puts rich text and no plain text.
+// Unicode letter base puts rich text with its plain text beside it, in one
+// change of the system clipboard.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -143,24 +144,36 @@ TEST_F(QtClipboard, NamesKeepTheirNumbers) {
   EXPECT_EQ(RegisterClipboardFormat(u""), 0u);
 }
 
-// The export end to end on the desktop clipboard: rich text alone at the
-// Unicode base, appended to what is there; Unicode text alone at base 97.
-TEST_F(QtClipboard, TheExportPutsRichTextOrPlainText) {
+// The export end to end on the desktop clipboard: at the Unicode base rich
+// text and its plain text together, in one change of the system clipboard,
+// appended to what is there; Unicode text alone at base 97.
+TEST_F(QtClipboard, TheExportPutsRichTextWithPlainTextOrPlainText) {
   int32_t base = kUnicodeLetterBase;
   uint32_t flags = 0;
   BindLetterSettings(&base, &flags);
   System()->setText(QStringLiteral("old"));
+  int changes = 0;
+  const QMetaObject::Connection counting =
+      QObject::connect(System(), &QClipboard::dataChanged, [&changes] { ++changes; });
   PutPlainText(u"\u05D0\r\n", false);
-  EXPECT_EQ(Formats(), QStringList{QStringLiteral("text/rtf")});
+  EXPECT_EQ(changes, 1);
+  QStringList formats = Formats();
+  formats.sort();
+  EXPECT_EQ(formats, (QStringList{QStringLiteral("text/plain"), QStringLiteral("text/rtf")}));
+  EXPECT_EQ(System()->mimeData()->data(QStringLiteral("text/plain")), QByteArray("\xD7\x90\r\n"));
   const QByteArray document = System()->mimeData()->data(QStringLiteral("text/rtf"));
   EXPECT_EQ(document,
             QByteArray::fromStdString(std::string(kRichTextHeader) + "\\u1488\\par\\par\r\n\\par\\par\r\n}\r\n"));
   PutPlainText(u"\u05D1", true);
+  EXPECT_EQ(changes, 2);
   EXPECT_EQ(
       System()->mimeData()->data(QStringLiteral("text/rtf")),
       document.chopped(3) + QByteArray::fromStdString(std::string(kAppendSeparator)) + "\\u1489\\par\\par\r\n}\r\n");
+  EXPECT_EQ(System()->text(), QStringLiteral("\u05D0\r\n\r\n*  *  *  *  *\r\n\r\n\u05D1"));
+  QObject::disconnect(counting);
 
   base = kLatinLetterBase;
+  System()->setMimeData(new QMimeData);
   PutPlainText(u"ab\r\n", true);  // no Unicode text there: as Copy
   EXPECT_EQ(Formats(), QStringList{QStringLiteral("text/plain")});
   EXPECT_EQ(System()->text(), QStringLiteral("ab\r\n"));
