@@ -89,7 +89,6 @@ int MessageBox(WindowHandle owner, std::u16string_view text, std::u16string_view
   // widget, and runs a loop of its own.
   const QPointer<QMessageBox> box =
       new CaptionedMessageBox(ownerWindow && ownerWindow->widget ? ownerWindow->widget->window() : nullptr);
-  box->setWindowFlags(kModalFrameFlags);
   box->setText(qtext);
   box->setWindowTitle(qcaption);
   switch (type & 0xF0) {
@@ -105,6 +104,9 @@ int MessageBox(WindowHandle owner, std::u16string_view text, std::u16string_view
     box->setStandardButtons(QMessageBox::Ok);
   }
   box->setWindowModality(Qt::ApplicationModal);
+  // Last before showing: setting the text, icon and buttons above gives the
+  // box Qt's own flags again.
+  box->setWindowFlags(kModalFrameFlags);
   QEventLoop loop;
   QObject::connect(box, &QDialog::finished, &loop, [&loop] { loop.quit(); });
   box->show();

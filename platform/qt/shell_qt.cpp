@@ -20,14 +20,11 @@
 #include "platform/qt/window_qt.h"
 #include "platform/shell.h"
 
-namespace {
-
-// Whether the desktop's address opener has something to open a web address
-// of scheme with. It starts whenever it is there and says nothing when it
-// then finds no browser, so the question is asked before: the handler the
-// desktop names for the scheme, the browser named by BROWSER, or one of the
-// browsers the opener falls back to. Without the desktop's tools to ask,
-// the answer is left to the opening itself.
+// The desktop's address opener starts whenever it is there and says nothing
+// when it then finds no browser, so the question is asked before: the
+// handler the desktop names for the scheme, the browser named by BROWSER, or
+// one of the browsers the opener falls back to. Without the desktop's tools
+// to ask, the answer is left to the opening itself.
 bool WebHandlerPresent(const QString& scheme) {
   const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
   if (query.isEmpty()) return true;
@@ -51,8 +48,6 @@ bool WebHandlerPresent(const QString& scheme) {
   }
   return false;
 }
-
-}  // namespace
 
 bool ShellOpen(std::u16string_view address) {
   const QUrl url(ToQString(address));

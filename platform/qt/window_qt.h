@@ -155,6 +155,10 @@ void ReleaseWindow(PlatformWindow* window);
 // Releases every window still there: the application ends after them.
 void ReleaseAllWindows();
 
+// Whether the desktop has something to open a web address of scheme
+// ("http", "https") with; ShellOpen refuses such an address without it.
+bool WebHandlerPresent(const QString& scheme);
+
 // The QString of a UTF-16 view.
 QString ToQString(std::u16string_view text);
 
