@@ -33,9 +33,9 @@ int MessageBoxOnStderr(const QString& text, const QString& caption, uint32_t typ
 
 // A message box as wide as its caption needs. Qt sizes a box to its text
 // and buttons and leaves its caption little room, so a short text ("Not
-// Found!") made a box whose window manager cut the caption to "..". The box
-// keeps at least the caption's width in a bold title font, and room for the
-// buttons and the icon of the title bar beside it.
+// Found!") would make a box whose window manager cuts the caption to "..".
+// The box keeps at least the caption's width in a bold title font, and room
+// for the buttons and the icon of the title bar beside it.
 class CaptionedMessageBox : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
