@@ -254,6 +254,11 @@ constexpr std::u16string_view kUpdatePath = u"/cgi-bin/upgrade?p=arm/";
 constexpr std::u16string_view kProductId = u"Brantholm/Quenzil";
 constexpr std::u16string_view kVersionQuery = u"&v=1.84a";
 constexpr size_t kUpdateAddressSize = 200;  // wide characters, the terminator included
+// What the update check says when the shell cannot open its address; the
+// address follows the text.
+constexpr std::u16string_view kUpdateNotOpened =
+    u"The update page could not be opened.\n\nOpen this address in a web browser:\n";
+constexpr std::u16string_view kUpdateNotOpenedCaption = u"Quenzil";
 
 FontHandle LinkFont = nullptr;
 
@@ -320,6 +325,7 @@ intptr_t AboutProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wParam, 
       switch (Low16(wParam)) {
         case kIdOk:
         case kIdCancel: CloseAboutBox(dialog, Low16(wParam)); return 1;
+        // The home page that cannot be opened leaves the box as it is.
         case kControlLink: OpenAddress(GetDialogItem(dialog, kControlLink), kHomePage); return 1;
         default: return 0;
       }
@@ -430,9 +436,15 @@ std::u16string UpdateAddress() {
   return address;
 }
 
-void CheckForUpdates(WindowHandle owner) { OpenAddress(owner, UpdateAddress()); }
-
-void OpenAddress(WindowHandle, std::u16string_view address) {
-  // The outcome is not examined: a desktop without a browser shows nothing.
-  ShellOpen(address);
+void CheckForUpdates(WindowHandle owner) {
+  const std::u16string address = UpdateAddress();
+  if (OpenAddress(owner, address)) return;
+  // A desktop with nothing to open web addresses would otherwise leave the
+  // command without a trace: the user is told, and given the address to
+  // open by hand.
+  std::u16string message(kUpdateNotOpened);
+  message += address;
+  MessageBox(owner, message, kUpdateNotOpenedCaption, kMbIconExclamation);
 }
+
+bool OpenAddress(WindowHandle, std::u16string_view address) { return ShellOpen(address); }

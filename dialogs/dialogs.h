@@ -25,6 +25,8 @@ void ReadFontChoice(WindowHandle dialog, int mode);
 void AboutBox(WindowHandle owner, intptr_t startParameter);
 
 // Opens the update request for this program and version in the browser.
+// When the shell cannot open it, a message box over owner says so and gives
+// the address.
 void CheckForUpdates(WindowHandle owner);
 
 // The address of the update request: the update site, the product id
@@ -36,5 +38,6 @@ std::u16string UpdateAddress();
 // code in upper-case hexadecimal, two digits at least.
 std::u16string EncodeQueryValue(std::u16string_view value);
 
-// Asks the shell to open an address; errors are not shown.
-void OpenAddress(WindowHandle owner, std::u16string_view address);
+// Asks the shell to open an address, showing no errors of its own; false
+// when nothing would open it.
+bool OpenAddress(WindowHandle owner, std::u16string_view address);

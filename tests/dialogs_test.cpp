@@ -362,4 +362,38 @@ TEST(UpdateCheck, EncodesTheProductIdAndOpensTheRequest) {
   ResetHeadless();
 }
 
+// "Check For Updates" from the menu, with the shell opening the address or
+// refusing it (no browser, nothing to open web addresses): a refusal is told
+// over the main window, with the address to open by hand; an address opened
+// shows nothing.
+TEST_F(AboutBoxTest, CheckForUpdatesTellsWhenTheShellCannotOpenTheAddress) {
+  const std::u16string address = u"https://update.brantholm.example/cgi-bin/upgrade?p=arm/Brantholm/Quenzil&v=1.84a";
+  struct Case {
+    bool shellOpens;
+    bool told;
+  };
+  const Case cases[] = {{true, false}, {false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shellOpens ? "the shell opens it" : "the shell refuses it");
+    Headless().shellOpened.clear();
+    Headless().messageBoxes.clear();
+    Headless().shellOpenResult = c.shellOpens;
+    Command(kCommandCheckForUpdates);
+    ASSERT_EQ(Headless().shellOpened.size(), 1u);
+    EXPECT_EQ(Headless().shellOpened[0], address);
+    if (!c.told) {
+      EXPECT_TRUE(Headless().messageBoxes.empty());
+      continue;
+    }
+    ASSERT_EQ(Headless().messageBoxes.size(), 1u);
+    const RecordedMessageBox& box = Headless().messageBoxes[0];
+    EXPECT_EQ(box.owner, window_);
+    EXPECT_EQ(box.caption, u"Quenzil");
+    EXPECT_EQ(box.type, uint32_t{kMbIconExclamation});
+    EXPECT_NE(box.text.find(u"could not be opened"), std::u16string::npos) << "the box says what went wrong";
+    EXPECT_NE(box.text.find(address), std::u16string::npos) << "the box gives the address";
+  }
+  Headless().shellOpenResult = true;
+}
+
 }  // namespace

@@ -106,6 +106,7 @@ intptr_t DialogBox(uint16_t templateId, WindowHandle owner, NoticeProcedure proc
   // Guarded: a frame over a window that goes leaves that window's widget
   // first, but whatever else deletes it is seen.
   const QPointer<DialogFrame> frame = new DialogFrame(ownerWidget);
+  frame->setWindowFlags(kModalFrameFlags);
   frame->setWindowTitle(ToQString(resource->caption));
   frame->setWindowModality(Qt::ApplicationModal);
   // Set before any child is made, the palette reaches the client area, its

@@ -10,9 +10,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <QStyle>
 
 #include <cstdio>
 
@@ -29,6 +31,48 @@ int MessageBoxOnStderr(const QString& text, const QString& caption, uint32_t typ
   return NothingChosen(type);
 }
 
+// A message box as wide as its caption needs. Qt sizes a box to its text
+// and buttons and leaves its caption little room, so a short text ("Not
+// Found!") would make a box whose window manager cuts the caption to "..".
+// The box keeps at least the caption's width in a bold title font, and room
+// for the buttons and the icon of the title bar beside it.
+class CaptionedMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+  // The least width that shows the whole caption.
+  int CaptionWidth() const {
+    if (windowTitle().isEmpty()) return 0;
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int caption = QFontMetrics(titleFont).horizontalAdvance(windowTitle());
+    // Square buttons as high as the title bar: the system menu, close, and
+    // minimise and maximise for a window manager that shows them anyway,
+    // and two more for the frame's margins and the space around the title.
+    const int button = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    return caption + 6 * button;
+  }
+
+ protected:
+  // QMessageBox fixes its size when shown and whenever its text or style
+  // changes; each of those ends in a resize, after which the width is
+  // widened again where it fell short.
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    KeepCaptionWhole();
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QMessageBox::resizeEvent(event);
+    KeepCaptionWhole();
+  }
+
+ private:
+  void KeepCaptionWhole() {
+    const int needed = CaptionWidth();
+    if (width() < needed) setFixedWidth(needed);
+  }
+};
+
 }  // namespace
 
 int MessageBox(WindowHandle owner, std::u16string_view text, std::u16string_view caption, uint32_t type) {
@@ -44,7 +88,7 @@ int MessageBox(WindowHandle owner, std::u16string_view text, std::u16string_view
   // On the heap and guarded, not on the stack: it is a child of its owner's
   // widget, and runs a loop of its own.
   const QPointer<QMessageBox> box =
-      new QMessageBox(ownerWindow && ownerWindow->widget ? ownerWindow->widget->window() : nullptr);
+      new CaptionedMessageBox(ownerWindow && ownerWindow->widget ? ownerWindow->widget->window() : nullptr);
   box->setText(qtext);
   box->setWindowTitle(qcaption);
   switch (type & 0xF0) {
@@ -60,6 +104,9 @@ int MessageBox(WindowHandle owner, std::u16string_view text, std::u16string_view
     box->setStandardButtons(QMessageBox::Ok);
   }
   box->setWindowModality(Qt::ApplicationModal);
+  // Last before showing: setting the text, icon and buttons above gives the
+  // box Qt's own flags again.
+  box->setWindowFlags(kModalFrameFlags);
   QEventLoop loop;
   QObject::connect(box, &QDialog::finished, &loop, [&loop] { loop.quit(); });
   box->show();

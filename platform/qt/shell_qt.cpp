@@ -3,8 +3,11 @@
 // input panel or start icon to hide, and blocks come from malloc.
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 
@@ -17,7 +20,43 @@
 #include "platform/qt/window_qt.h"
 #include "platform/shell.h"
 
-bool ShellOpen(std::u16string_view address) { return QDesktopServices::openUrl(QUrl(ToQString(address))); }
+// The desktop's address opener starts whenever it is there and says nothing
+// when it then finds no browser, so the question is asked before: the
+// handler the desktop names for the scheme, the browser named by BROWSER, or
+// one of the browsers the opener falls back to. Without the desktop's tools
+// to ask, the answer is left to the opening itself.
+bool WebHandlerPresent(const QString& scheme) {
+  const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+  if (query.isEmpty()) return true;
+  if (!qEnvironmentVariableIsEmpty("BROWSER")) return true;
+  QProcess process;
+  process.start(query,
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme});
+  if (process.waitForFinished(3000) && process.exitStatus() == QProcess::NormalExit &&
+      !process.readAllStandardOutput().trimmed().isEmpty()) {
+    return true;
+  }
+  if (process.state() != QProcess::NotRunning) {
+    // An answer that does not come is not taken as "none".
+    process.kill();
+    process.waitForFinished(1000);
+    return true;
+  }
+  for (const char* browser : {"x-www-browser", "www-browser", "firefox", "chromium", "google-chrome", "epiphany",
+                              "konqueror", "links2", "elinks", "links", "lynx", "w3m"}) {
+    if (!QStandardPaths::findExecutable(QString::fromLatin1(browser)).isEmpty()) return true;
+  }
+  return false;
+}
+
+bool ShellOpen(std::u16string_view address) {
+  const QUrl url(ToQString(address));
+  const QString scheme = url.scheme().toLower();
+  if ((scheme == QStringLiteral("http") || scheme == QStringLiteral("https")) && !WebHandlerPresent(scheme)) {
+    return false;
+  }
+  return QDesktopServices::openUrl(url);
+}
 
 void SetFullScreen(WindowHandle window, uint32_t flags) {
   PlatformWindow* w = LiveWindow(window);

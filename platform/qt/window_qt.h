@@ -134,6 +134,11 @@ void HandleKeyPress(PlatformWindow* window, const QKeyEvent* event);
 // the quit request or a close request ended it, or had come before it would
 // start (it then does not run at all).
 bool RunModalLoop(QEventLoop* loop, QWidget* modal, PlatformWindow* owner, PlatformWindow* dialog);
+// The frame of a modal dialog or message box: a title with the system menu
+// and a close button, and no minimise or maximise button. The customise hint
+// makes the window manager offer these alone rather than its defaults.
+constexpr Qt::WindowFlags kModalFrameFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 // Whether a modal loop would end at once now: the quit request has come, or
 // a close request waits for the modal loops to end.
 bool ModalLoopsRefused();
@@ -149,6 +154,10 @@ void PostCloseRequest(PlatformWindow* window);
 void ReleaseWindow(PlatformWindow* window);
 // Releases every window still there: the application ends after them.
 void ReleaseAllWindows();
+
+// Whether the desktop has something to open a web address of scheme
+// ("http", "https") with; ShellOpen refuses such an address without it.
+bool WebHandlerPresent(const QString& scheme);
 
 // The QString of a UTF-16 view.
 QString ToQString(std::u16string_view text);

@@ -15,6 +15,7 @@
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTimer>
 
 #include <csignal>
@@ -440,5 +441,149 @@ TEST(QtClosedWindow, KeepsNoSurfaceOrPicture) {
   EXPECT_EQ(LiveBitmapCount(), bitmaps);
   EXPECT_EQ(QApplication::allWidgets().size(), widgets);
 }
+
+// --- The frames of dialogs and message boxes ---------------------------------------------
+
+// Acts once on the first visible dialog or message box, whatever its title.
+class OnAnyModal {
+ public:
+  explicit OnAnyModal(std::function<void(QDialog*)> act) : act_(std::move(act)) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog && dialog->isVisible()) {
+          timer_.stop();
+          seen_ = true;
+          act_(dialog);
+          return;
+        }
+      }
+    });
+    timer_.start();
+  }
+  bool Seen() const { return seen_; }
+
+ private:
+  std::function<void(QDialog*)> act_;
+  QTimer timer_;
+  bool seen_ = false;
+};
+
+// The buttons a window manager puts in the title bar of a frame with these
+// flags. Without the customise hint it gives a frame its own defaults,
+// minimise and maximise among them; with it, only the buttons asked for.
+struct TitleButtons {
+  bool title;
+  bool close;
+  bool minimise;
+  bool maximise;
+};
+
+TitleButtons ButtonsAsked(Qt::WindowFlags flags) {
+  if (!(flags & Qt::CustomizeWindowHint)) return {true, true, true, true};
+  return {bool(flags & Qt::WindowTitleHint), bool(flags & Qt::WindowCloseButtonHint),
+          bool(flags & Qt::WindowMinimizeButtonHint), bool(flags & Qt::WindowMaximizeButtonHint)};
+}
+
+// Cancel ends it.
+intptr_t EndsOnCancel(WindowHandle dialog, uint32_t notice, uintptr_t wParam, intptr_t) {
+  if (notice == kNoticeCommand && (wParam & 0xFFFF) == kIdCancel) EndDialog(dialog, kIdCancel);
+  return 0;
+}
+
+struct FrameCase {
+  const char* name;
+  uint16_t dialog;  // a dialog's template, else 0 for the message box below
+  const char16_t* text;
+  const char16_t* caption;
+  uint32_t type;
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+
+class QtModalFrame : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(QtModalFrame, HasATitleAndCloseButtonAndNoMinimiseOrMaximise) {
+  const FrameCase& c = GetParam();
+  Watchdog watchdog;
+  std::optional<Qt::WindowFlags> flags;
+  OnAnyModal act([&](QDialog* dialog) {
+    flags = dialog->windowFlags();
+    dialog->reject();
+  });
+  if (c.dialog) {
+    EXPECT_EQ(DialogBox(c.dialog, nullptr, EndsOnCancel, 0), kIdCancel);
+  } else {
+    MessageBox(nullptr, c.text, c.caption, c.type);
+  }
+  ASSERT_TRUE(act.Seen());
+  ASSERT_TRUE(flags.has_value());
+  EXPECT_TRUE(*flags & Qt::Dialog);
+  const TitleButtons buttons = ButtonsAsked(*flags);
+  EXPECT_TRUE(buttons.title);
+  EXPECT_TRUE(buttons.close);
+  EXPECT_FALSE(buttons.minimise);
+  EXPECT_FALSE(buttons.maximise);
+}
+
+// Every dialog and every message box the reader opens.
+INSTANTIATE_TEST_SUITE_P(
+    Every, QtModalFrame,
+    ::testing::Values(FrameCase{"about", kTemplateAbout, nullptr, nullptr, 0},
+                      FrameCase{"font", kTemplateFont, nullptr, nullptr, 0},
+                      FrameCase{"search", kTemplateSearch, nullptr, nullptr, 0},
+                      FrameCase{"chooser", kTemplateChooser, nullptr, nullptr, 0},
+                      FrameCase{"not_found", 0, u"Not Found!", u"Quenzil", kMbOk},
+                      FrameCase{"bookmark", 0, u"Remove Bookmark?\n\nCancel - Don't ask again", u"Bookmark",
+                                kMbYesNoCancel},
+                      FrameCase{"resource_error", 0, u"Resource not found", u"Error", kMbIconExclamation},
+                      FrameCase{"memory_error", 0, u"There is not enough memory, aborting", u"Error", kMbIconStop},
+                      // The settings box's text is the trouble met; any will do.
+                      FrameCase{"settings", 0, u"The settings could not be read.", u"Settings", kMbIconExclamation},
+                      FrameCase{"update_not_opened", 0,
+                                u"The update page could not be opened.\n\nOpen this address in a web browser:\n"
+                                u"https://update.brantholm.example/cgi-bin/upgrade?p=arm/Brantholm/Quenzil&v=1.84a",
+                                u"Quenzil", kMbIconExclamation},
+                      FrameCase{"no_caption", 0, u"UnCompress() buffer error!", u"", kMbOk}),
+    [](const ::testing::TestParamInfo<FrameCase>& param) { return std::string(param.param.name); });
+
+// A message box shows its caption whole: the box is at least as wide as the
+// caption in a bold title font, with room for the title bar's system menu
+// and close button and the frame's margins, each a title bar's height.
+class QtMessageBoxCaption : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(QtMessageBoxCaption, IsShownWhole) {
+  const FrameCase& c = GetParam();
+  Watchdog watchdog;
+  QString title;
+  int width = 0;
+  int minimumWidth = 0;
+  int needed = 0;
+  OnAnyModal act([&](QDialog* box) {
+    title = box->windowTitle();
+    width = box->width();
+    minimumWidth = box->minimumWidth();
+    QFont bold = box->font();
+    bold.setBold(true);
+    const int button = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+    needed = QFontMetrics(bold).horizontalAdvance(title) + 4 * button;
+    box->reject();
+  });
+  MessageBox(nullptr, c.text, c.caption, c.type);
+  ASSERT_TRUE(act.Seen());
+  EXPECT_EQ(title, QString::fromStdU16String(c.caption));
+  EXPECT_GE(width, needed);
+  EXPECT_GE(minimumWidth, needed) << "a box made narrower would cut the caption again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captions, QtMessageBoxCaption,
+    ::testing::Values(FrameCase{"not_found", 0, u"Not Found!", u"Quenzil", kMbOk},
+                      FrameCase{"resource_error", 0, u"Resource not found", u"Error", kMbIconExclamation},
+                      FrameCase{"bookmark", 0, u"Remove Bookmark?", u"Bookmark", kMbYesNoCancel},
+                      FrameCase{"long_caption", 0, u"OK?", u"A caption much longer than the text of its box", kMbOk},
+                      FrameCase{"no_caption", 0, u"(obuf > (start + size))", u"", kMbOk}),
+    [](const ::testing::TestParamInfo<FrameCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
