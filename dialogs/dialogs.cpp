@@ -22,6 +22,7 @@
 #include "platform/shell.h"
 #include "reader/state.h"
 #include "resources/ids.h"
+#include "resources/version.h"
 
 namespace {
 
@@ -252,8 +253,8 @@ constexpr std::u16string_view kHomePage = u"https://www.brantholm.example/";
 constexpr std::u16string_view kUpdateBase = u"https://update.brantholm.example";
 constexpr std::u16string_view kUpdatePath = u"/cgi-bin/upgrade?p=arm/";
 constexpr std::u16string_view kProductId = u"Brantholm/Quenzil";
-constexpr std::u16string_view kVersionQuery = u"&v=1.84a";
-constexpr size_t kUpdateAddressSize = 200;  // wide characters, the terminator included
+constexpr std::u16string_view kVersionQuery = u"&v=";  // then the program's version
+constexpr size_t kUpdateAddressSize = 200;             // wide characters, the terminator included
 // What the update check says when the shell cannot open its address; the
 // address follows the text.
 constexpr std::u16string_view kUpdateNotOpened =
@@ -432,6 +433,7 @@ std::u16string UpdateAddress() {
   address += kUpdatePath;
   address += EncodeQueryValue(kProductId);
   address += kVersionQuery;
+  for (const char c : kProgramVersion) address += static_cast<char16_t>(c);
   if (address.size() > kUpdateAddressSize - 1) address.resize(kUpdateAddressSize - 1);
   return address;
 }
