@@ -100,9 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::u16string plain;
     if (n > 0) {
       if (options & 4) {
-        const std::vector<uint8_t> other = Bytes("other");
-        for (size_t i = 0; i + 1 < other.size() && (other[i] | other[i + 1]) != 0; i += 2) {
-          plain += static_cast<char16_t>(other[i] | other[i + 1] << 8);
+        const std::vector<uint8_t> oldText = Bytes("other");
+        for (size_t i = 0; i + 1 < oldText.size() && (oldText[i] | oldText[i + 1]) != 0; i += 2) {
+          plain += static_cast<char16_t>(oldText[i] | oldText[i + 1] << 8);
         }
         while (!plain.empty() && (plain.back() == u'\r' || plain.back() == u'\n')) plain.pop_back();
         if (!plain.empty()) plain += u"\r\n\r\n";
