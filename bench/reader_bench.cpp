@@ -1,9 +1,14 @@
 // Stepping to the next page in the real reader on the Qt backend, offscreen:
 // the article and its commentary loaded, laid out and drawn in both panes,
 // and the scroll bars set, at the handheld's size (240 by 320) and a desktop
-// window's (1280 by 1024), in "David CLM" at the default size.
+// window's (1280 by 1024), in "David CLM" at the default size. With --scale=S
+// the screen has S device pixels to a logical one, as a high-resolution
+// desktop gives it, and the window fills 3840 by 2160 device pixels at 2 and
+// 1920 by 1080 at 1.5 (any other scale: both):
 //
 //   build/bench/quenzil_reader_bench
+//   build/bench/quenzil_reader_bench --scale=2
+//   build/bench/quenzil_reader_bench --scale=1.5
 //
 // Holding the Right key repeats it about 30 times a second; a step well
 // under a frame (16 ms) never lags.
@@ -11,9 +16,12 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/qt/qt_backend.h"
@@ -44,10 +52,14 @@ WindowHandle StartOnce() {
   return window;
 }
 
+// The device pixels to a logical pixel, from --scale.
+double Scale = 1;
+
+// Args: the window's client size in device pixels.
 void StepArticleBench(benchmark::State& state) {
   WindowHandle window = StartOnce();
-  const auto width = static_cast<int32_t>(state.range(0));
-  const auto height = static_cast<int32_t>(state.range(1));
+  const auto width = static_cast<int32_t>(std::lround(static_cast<double>(state.range(0)) / Scale));
+  const auto height = static_cast<int32_t>(std::lround(static_cast<double>(state.range(1)) / Scale));
   MoveWindow(window, {0, 0, width, height}, true);
   ProcessPendingEvents();
   const Rect client = GetClientRect(window);
@@ -61,12 +73,28 @@ void StepArticleBench(benchmark::State& state) {
   }
   state.counters["top_rows"] = Reader.TopPane->lineCount;
 }
-BENCHMARK(StepArticleBench)->Args({240, 320})->Args({1280, 1024})->Unit(benchmark::kMicrosecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // --scale=S is ours; the rest go to Qt and the benchmark library.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!arg.starts_with("--scale=")) continue;
+    Scale = std::atof(argv[i] + 8);
+    if (!(Scale >= 1 && Scale <= 4)) {
+      std::fprintf(stderr, "quenzil_reader_bench: --scale takes a factor from 1 to 4\n");
+      return 2;
+    }
+    setenv("QT_SCALE_FACTOR", argv[i] + 8, 1);
+    for (int j = i; j < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    break;
+  }
+  auto* step = benchmark::RegisterBenchmark("StepArticleBench", StepArticleBench)->Unit(benchmark::kMicrosecond);
+  if (Scale == 1) step->Args({240, 320})->Args({1280, 1024});
+  if (Scale != 1 && Scale != 1.5) step->Args({3840, 2160});
+  if (Scale != 1 && Scale != 2) step->Args({1920, 1080});
   StartQtApplication(&argc, argv, true);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
