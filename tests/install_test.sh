@@ -43,7 +43,7 @@ done
 # The Hebrew name and comment are in Hebrew letters.
 for key in 'Name' 'Comment'; do
   value=$(sed -n "s/^$key\[he\]=//p" "$entry")
-  printf '%s' "$value" | grep -qP '[\x{05D0}-\x{05EA}]' || fail "$key[he] has no Hebrew letters: $value"
+  grep -qP '[\x{05D0}-\x{05EA}]' <<<"$value" || fail "$key[he] has no Hebrew letters: $value"
 done
 
 # --- The icon at every size, and scalable ------------------------------------------
