@@ -386,12 +386,13 @@ Canvas ToolbarStrip() {
 // many as fit down to `left`, their lengths taken in turn from a fixed table
 // starting at `seed`. The last word is cut to fit, or left out when less
 // than a short word would remain.
+constexpr std::array<int, 11> kWordLengths = {7, 4, 9, 3, 6, 5, 8, 3, 10, 4, 6};
+
 void Words(Canvas* canvas, int left, int right, int y, int height, int seed, Colour colour) {
-  static constexpr std::array<int, 11> kLengths = {7, 4, 9, 3, 6, 5, 8, 3, 10, 4, 6};
   constexpr int kShortest = 3;
   int x = right;
   for (int i = seed; x - left >= kShortest; ++i) {
-    const int length = std::min(kLengths[static_cast<size_t>(i) % kLengths.size()], x - left);
+    const int length = std::min(kWordLengths[static_cast<size_t>(i) % kWordLengths.size()], x - left);
     canvas->FillRect(x - length, y, length, height, colour);
     x -= length + 2;
   }
@@ -482,13 +483,12 @@ void AddPage(std::vector<Shape>* shapes, double left, double top, double right, 
 }
 
 // A row of word bars from `right` leftwards, as Words draws them on the
-// window's icon: lengths from the same table, two units apart.
+// window's icon: lengths from the same table in `unit`s, `gap` apart.
 void AddWords(std::vector<Shape>* shapes, double left, double right, double y, double height, int seed, double gap,
               double unit, Colour colour) {
-  static constexpr std::array<int, 11> kLengths = {7, 4, 9, 3, 6, 5, 8, 3, 10, 4, 6};
   double x = right;
   for (int i = seed; x - left >= 3 * unit; ++i) {
-    const double length = std::min(kLengths[static_cast<size_t>(i) % kLengths.size()] * unit, x - left);
+    const double length = std::min(kWordLengths[static_cast<size_t>(i) % kWordLengths.size()] * unit, x - left);
     shapes->push_back({Box(x - length, y, x, y + height), colour});
     x -= length + gap;
   }

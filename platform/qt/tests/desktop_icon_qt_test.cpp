@@ -106,7 +106,8 @@ bool DrawSvg(const QString& path, int size, QImage* image, QString* why) {
       return false;
     }
     QColor colour(a.value(QStringLiteral("fill")).toString());
-    if (a.hasAttribute(QStringLiteral("fill-opacity"))) colour.setAlphaF(a.value(QStringLiteral("fill-opacity")).toFloat());
+    if (a.hasAttribute(QStringLiteral("fill-opacity")))
+      colour.setAlphaF(a.value(QStringLiteral("fill-opacity")).toFloat());
     QStringList words = a.value(QStringLiteral("d")).toString().split(u' ', Qt::SkipEmptyParts);
     if (!colour.isValid() || words.size() < 4 || words.front() != u"M" || words.back() != u"Z") {
       *why = QStringLiteral("a path that is not a filled polygon");
