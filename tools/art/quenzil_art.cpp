@@ -1,4 +1,4 @@
-// quenzil-art OUT.cpp OUT.png [--pictures DIR] [--scale N]
+// quenzil-art OUT.cpp OUT.png [--pictures DIR] [--scale N] [--icons DIR]
 //
 // Draws the program's pictures with plain code and writes them out: OUT.cpp
 // holds the button strip, the program icon, the chooser's glyphs, the
@@ -6,7 +6,9 @@
 // format of platform/bitmap.h, OUT.png the icon again for the desktop entry.
 // With --pictures, the letter keyboard and the logo also go to
 // DIR/letter-keyboard.png and DIR/about-logo.png, each pixel N x N (3 by
-// default), to look at or to show in the documentation. Everything is drawn
+// default), to look at or to show in the documentation. With --icons, the
+// desktop icon goes to DIR/quenzil.svg and DIR/quenzil-N.png, drawn for each
+// size N from 16 to 256. Everything is drawn
 // the same way on every run, so the build's output never changes unless the
 // drawing code does.
 //
@@ -384,12 +386,13 @@ Canvas ToolbarStrip() {
 // many as fit down to `left`, their lengths taken in turn from a fixed table
 // starting at `seed`. The last word is cut to fit, or left out when less
 // than a short word would remain.
+constexpr std::array<int, 11> kWordLengths = {7, 4, 9, 3, 6, 5, 8, 3, 10, 4, 6};
+
 void Words(Canvas* canvas, int left, int right, int y, int height, int seed, Colour colour) {
-  static constexpr std::array<int, 11> kLengths = {7, 4, 9, 3, 6, 5, 8, 3, 10, 4, 6};
   constexpr int kShortest = 3;
   int x = right;
   for (int i = seed; x - left >= kShortest; ++i) {
-    const int length = std::min(kLengths[static_cast<size_t>(i) % kLengths.size()], x - left);
+    const int length = std::min(kWordLengths[static_cast<size_t>(i) % kWordLengths.size()], x - left);
     canvas->FillRect(x - length, y, length, height, colour);
     x -= length + 2;
   }
@@ -429,6 +432,152 @@ Canvas ProgramIcon() {
   }
   return canvas;
 }
+
+// --- The desktop icon ----------------------------------------------------------------
+// The icon the desktop shows, as shapes: filled polygons painted in order on
+// a transparent ground, each with its colour and opacity. The same shapes
+// become the scalable SVG and, with their edges smoothed, a PNG at each
+// size. There are three designs, each on its own grid: at 16 to 24 pixels a
+// bold one (a thick-edged page, a large blue Alef, the red rule and two bars
+// of commentary) that still reads as the program's mark, at 32 and 48 the
+// page with a few lines of text, and from 64 up the full page of the
+// window's icon.
+
+struct Shape {
+  Polygon outline;
+  Colour colour;
+  double opacity = 1;
+};
+
+struct IconDesign {
+  double grid;  // the design's width and height in its own units
+  std::vector<Shape> shapes;
+};
+
+// A page of (left, top)-(right, bottom) with its top left corner folded
+// over by `fold`, its edge `edge` wide: the edge, the sheet inside it, and
+// the fold with its own edge. The inner outlines keep the edge's width
+// along the slanted side too.
+void AddPage(std::vector<Shape>* shapes, double left, double top, double right, double bottom, double fold,
+             double edge) {
+  const double slant = edge * (std::numbers::sqrt2 - 1);  // the slanted side moved in by `edge`
+  shapes->push_back(
+      {{{left + fold, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top + fold}}, kPageEdge});
+  shapes->push_back({{{left + fold + slant, top + edge},
+                      {right - edge, top + edge},
+                      {right - edge, bottom - edge},
+                      {left + edge, bottom - edge},
+                      {left + edge, top + fold + slant}},
+                     kPage});
+  // The fold: a right triangle with its right angle at (left + fold, top +
+  // fold); its inside is the triangle shrunk about its incentre.
+  const Polygon corner = {{left, top + fold}, {left + fold, top}, {left + fold, top + fold}};
+  shapes->push_back({corner, kPageEdge});
+  const double inradius = fold * (2 - std::numbers::sqrt2) / 2;
+  const Point centre = {left + fold - inradius, top + fold - inradius};
+  const double shrink = std::max(0.0, (inradius - edge) / inradius);
+  Polygon inside;
+  for (const Point& p : corner)
+    inside.push_back({centre.x + (p.x - centre.x) * shrink, centre.y + (p.y - centre.y) * shrink});
+  shapes->push_back({inside, kFold});
+}
+
+// A row of word bars from `right` leftwards, as Words draws them on the
+// window's icon: lengths from the same table in `unit`s, `gap` apart.
+void AddWords(std::vector<Shape>* shapes, double left, double right, double y, double height, int seed, double gap,
+              double unit, Colour colour) {
+  double x = right;
+  for (int i = seed; x - left >= 3 * unit; ++i) {
+    const double length = std::min(kWordLengths[static_cast<size_t>(i) % kWordLengths.size()] * unit, x - left);
+    shapes->push_back({Box(x - length, y, x, y + height), colour});
+    x -= length + gap;
+  }
+}
+
+void AddAlef(std::vector<Shape>* shapes, const std::vector<Polygon>& design, Point origin, double scale) {
+  for (const Polygon& piece : design) shapes->push_back({Place(piece, origin, scale), kLetterBlue});
+}
+
+// The Alef with strokes half as thick again, for the smallest sizes, where
+// the plain one thins to a blur.
+std::vector<Polygon> BoldAlefDesign() {
+  return {
+      {{0.5, 1}, {5.5, 1}, {15.5, 14}, {10.5, 14}},                              // diagonal
+      {{10, 1}, {15, 1}, {15, 3}, {11.5, 8}, {7.5, 8}, {10.5, 3}},               // arm
+      {{3.5, 7.5}, {7.5, 7.5}, {7.5, 14}, {0.5, 14}, {0.5, 10.5}, {3.5, 10.5}},  // leg and foot
+  };
+}
+
+// 16 units: the mark for the smallest sizes. Whole-unit edges, so that at
+// 16 pixels every edge falls on a pixel boundary.
+IconDesign SmallIcon() {
+  IconDesign design{16, {}};
+  std::vector<Shape>& s = design.shapes;
+  s.push_back({Box(3, 2, 15, 16), kShadow, 0.5});
+  AddPage(&s, 1, 0, 14, 15, 4, 1);
+  AddAlef(&s, BoldAlefDesign(), {4.5, 1.5}, 0.5625);
+  s.push_back({Box(2, 10, 13, 11), kRule});
+  s.push_back({Box(2, 11, 13, 14), kCommentBackground});
+  s.push_back({Box(8, 12, 12, 13), kCommentText});
+  s.push_back({Box(3, 12, 7, 13), kCommentText});
+  return design;
+}
+
+// 32 units: the page with three lines of text beside the Alef, the rule and
+// two columns of commentary.
+IconDesign MediumIcon() {
+  IconDesign design{32, {}};
+  std::vector<Shape>& s = design.shapes;
+  s.push_back({Box(6, 3, 30, 32), kShadow, 0.5});
+  AddPage(&s, 3, 1, 28, 30, 7, 1);
+  AddAlef(&s, AlefDesign(), {15.5, 3}, 0.7);
+  for (int line = 0; line < 4; ++line) {
+    const double y = 4 + 3 * line;
+    AddWords(&s, y < 10 ? 10 : 5, y < 13 ? 14 : 26, y, 2, line * 3, 1, 0.5, kText);
+  }
+  s.push_back({Box(4, 18, 27, 19), kRule});
+  s.push_back({Box(4, 19, 27, 29), kCommentBackground});
+  for (int line = 0; line < 3; ++line) {
+    const double y = 21 + 3 * line;
+    AddWords(&s, 16.5, 26, y, 1, line * 5 + 1, 1, 0.5, kCommentText);
+    AddWords(&s, 5, 14.5, y, 1, line * 5 + 3, 1, 0.5, kCommentText);
+  }
+  return design;
+}
+
+// 64 units: the window's icon as shapes, its shadow, page, fold, Alef, seven
+// lines of text, the rule and the commentary in two columns.
+IconDesign LargeIcon() {
+  IconDesign design{64, {}};
+  std::vector<Shape>& s = design.shapes;
+  s.push_back({Place({{17, 2}, {55, 2}, {55, 60}, {7, 60}, {7, 12}}, {3, 3}, 1), kShadow, 0.5});
+  AddPage(&s, 7, 2, 55, 60, 10, 1);
+  s.push_back({Box(8, 40, 54, 59), kCommentBackground});
+  AddAlef(&s, AlefDesign(), {37, 5}, 1.05);
+  for (int line = 0; line < 7; ++line) {
+    const double y = 7 + 4 * line;
+    const double right = y < 22 ? 35 : 51;
+    const double left = y < 14 ? 20 : line == 6 ? 30 : 11;
+    AddWords(&s, left, right, y, 2, line * 3, 2, 1, kText);
+  }
+  s.push_back({Box(11, 36, 52, 37), kRule});
+  for (int line = 0; line < 6; ++line) {
+    const double y = 42 + 3 * line;
+    AddWords(&s, 32, 51, y, 1, line * 5 + 1, 2, 1, kCommentText);
+    if (line < 5) AddWords(&s, line == 4 ? 18 : 11, 29, y, 1, line * 5 + 3, 2, 1, kCommentText);
+  }
+  return design;
+}
+
+// The design drawn at `size` pixels.
+IconDesign IconFor(int size) {
+  if (size <= 24) return SmallIcon();
+  if (size <= 48) return MediumIcon();
+  return LargeIcon();
+}
+
+// The sizes the desktop icon is drawn at, each its own PNG.
+constexpr std::array<int, 8> kIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // --- The letter keyboard -----------------------------------------------------------------
 
@@ -735,6 +884,109 @@ std::vector<uint8_t> TwoTonePng(const Canvas& canvas, int scale) {
   return PngFile(width, height, 1, 0, raw);  // one bit a pixel, grey
 }
 
+// An RGBA picture: each pixel's colour premultiplied by its opacity, in 0 to 1.
+struct RgbaPicture {
+  int size;
+  std::vector<std::array<double, 4>> pixels;
+};
+
+// Paints the design at size x size pixels: each shape's share of every
+// pixel is counted on an 8 x 8 grid of samples at the pixel's sample
+// centres (even-odd, as the SVG fills), and the shape is laid over what is
+// there by that share times its opacity.
+RgbaPicture DrawIcon(const IconDesign& design, int size) {
+  constexpr int kSamples = 8;
+  RgbaPicture picture{size, std::vector<std::array<double, 4>>(static_cast<size_t>(size) * static_cast<size_t>(size))};
+  const double scale = size * kSamples / design.grid;
+  const int fine = size * kSamples;
+  std::vector<int> share(picture.pixels.size());
+  for (const Shape& shape : design.shapes) {
+    std::fill(share.begin(), share.end(), 0);
+    const Polygon outline = Place(shape.outline, {0, 0}, scale);
+    for (int y = 0; y < fine; ++y) {
+      const double centre = y + 0.5;
+      std::vector<double> crossings;
+      for (size_t i = 0; i < outline.size(); ++i) {
+        const Point& a = outline[i];
+        const Point& b = outline[(i + 1) % outline.size()];
+        if ((a.y <= centre) != (b.y <= centre)) crossings.push_back(a.x + (centre - a.y) * (b.x - a.x) / (b.y - a.y));
+      }
+      std::sort(crossings.begin(), crossings.end());
+      for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+        const int from = std::max(0, static_cast<int>(std::ceil(crossings[i] - 0.5)));
+        const int to = std::min(fine, static_cast<int>(std::ceil(crossings[i + 1] - 0.5)));
+        for (int x = from; x < to; ++x) ++share[static_cast<size_t>((y / kSamples) * size + x / kSamples)];
+      }
+    }
+    const std::array<double, 3> colour = {(shape.colour & 0xFF) / 255.0, ((shape.colour >> 8) & 0xFF) / 255.0,
+                                          ((shape.colour >> 16) & 0xFF) / 255.0};
+    for (size_t i = 0; i < share.size(); ++i) {
+      const double alpha = shape.opacity * share[i] / (kSamples * kSamples);
+      if (alpha == 0) continue;
+      std::array<double, 4>& p = picture.pixels[i];
+      for (size_t c = 0; c < 3; ++c) p[c] = colour[c] * alpha + p[c] * (1 - alpha);
+      p[3] = alpha + p[3] * (1 - alpha);
+    }
+  }
+  return picture;
+}
+
+// The picture as an RGBA PNG, its colours no longer premultiplied.
+std::vector<uint8_t> RgbaPng(const RgbaPicture& picture) {
+  std::vector<uint8_t> raw;
+  for (int y = 0; y < picture.size; ++y) {
+    raw.push_back(0);  // filter: none
+    for (int x = 0; x < picture.size; ++x) {
+      const std::array<double, 4>& p = picture.pixels[static_cast<size_t>(y * picture.size + x)];
+      for (size_t c = 0; c < 3; ++c)
+        raw.push_back(p[3] == 0 ? 0 : static_cast<uint8_t>(std::lround(std::clamp(p[c] / p[3], 0.0, 1.0) * 255)));
+      raw.push_back(static_cast<uint8_t>(std::lround(p[3] * 255)));
+    }
+  }
+  return PngFile(picture.size, picture.size, 8, 6, raw);  // 8 bits a channel, RGBA
+}
+
+// The design as an SVG document: one path per shape, in its grid's units,
+// shown 256 pixels square by default.
+std::string IconSvg(const IconDesign& design) {
+  char number[64];
+  const auto format = [&number](double value) {
+    std::snprintf(number, sizeof number, "%.3f", value);
+    std::string text = number;
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text;
+  };
+  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 ";
+  svg += format(design.grid);
+  svg += ' ';
+  svg += format(design.grid);
+  svg += "\">\n";
+  for (const Shape& shape : design.shapes) {
+    std::snprintf(number, sizeof number, "#%02x%02x%02x", shape.colour & 0xFF, (shape.colour >> 8) & 0xFF,
+                  (shape.colour >> 16) & 0xFF);
+    svg += "  <path fill=\"";
+    svg += number;
+    svg += '"';
+    if (shape.opacity != 1) {
+      svg += " fill-opacity=\"";
+      svg += format(shape.opacity);
+      svg += '"';
+    }
+    svg += " fill-rule=\"evenodd\" d=\"M";
+    for (const Point& p : shape.outline) {
+      svg += ' ';
+      svg += format(p.x);
+      svg += ',';
+      svg += format(p.y);
+    }
+    svg += " Z\"/>\n";
+  }
+  svg += "</svg>\n";
+  return svg;
+}
+
 // The chooser's glyphs, 9 by 9 in two colours: '#' ink, '.' white. A
 // closed heading is a frame with a plus, an open one a frame with a minus,
 // and an entry a page with its top right corner folded.
@@ -775,21 +1027,24 @@ bool WriteFile(const char* path, const void* bytes, size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* usage = "usage: quenzil-art OUT.cpp OUT.png [--pictures DIR] [--scale N]\n";
+  const char* usage = "usage: quenzil-art OUT.cpp OUT.png [--pictures DIR] [--scale N] [--icons DIR]\n";
   if (argc < 3) {
     std::fputs(usage, stderr);
     return 2;
   }
   std::string picturesDir;
+  std::string iconsDir;
   int scale = 3;
   for (int i = 3; i < argc; i += 2) {
     const std::string option = argv[i];
-    if (i + 1 >= argc || (option != "--pictures" && option != "--scale")) {
+    if (i + 1 >= argc || (option != "--pictures" && option != "--scale" && option != "--icons")) {
       std::fputs(usage, stderr);
       return 2;
     }
     if (option == "--pictures") {
       picturesDir = argv[i + 1];
+    } else if (option == "--icons") {
+      iconsDir = argv[i + 1];
     } else {
       char* end = nullptr;
       const long value = std::strtol(argv[i + 1], &end, 10);
@@ -837,6 +1092,15 @@ int main(int argc, char** argv) {
   if (!picturesDir.empty()) {
     if (!WriteFile((picturesDir + "/letter-keyboard.png").c_str(), keyboardPng.data(), keyboardPng.size())) return 1;
     if (!WriteFile((picturesDir + "/about-logo.png").c_str(), logoPng.data(), logoPng.size())) return 1;
+  }
+  if (!iconsDir.empty()) {
+    const std::string svg = IconSvg(IconFor(kIconSizes.back()));
+    if (!WriteFile((iconsDir + "/quenzil.svg").c_str(), svg.data(), svg.size())) return 1;
+    for (const int size : kIconSizes) {
+      const std::vector<uint8_t> iconPng = RgbaPng(DrawIcon(IconFor(size), size));
+      const std::string path = iconsDir + "/quenzil-" + std::to_string(size) + ".png";
+      if (!WriteFile(path.c_str(), iconPng.data(), iconPng.size())) return 1;
+    }
   }
   return 0;
 }
