@@ -390,6 +390,8 @@ const LineCase kLineCases[] = {
      "!\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~"},
     {"raise with the longest token", "token " + kLongest + " raise\n", "0\n", 1, 0, kLongest},
     {"a token one byte too long is dropped", "token " + kTooLongToken + " raise\n", "0\n", 1, 0, ""},
+    {"the longest request", "token " + kLongest + " command 119\n", "0\n", 0, 1, kLongest},
+    {"a line just longer than any request", "token " + std::string(539, 'x') + " raise\n", std::nullopt, 0, 0, ""},
     {"a line longer than any request", "token " + std::string(600, 'x') + " raise\n", std::nullopt, 0, 0, ""},
     {"a line without end, longer than any request", std::string(4000, 'x'), std::nullopt, 0, 0, ""},
     {"a token with a control byte is dropped", std::string("token ab\x01" "cd raise\n"), "0\n", 1, 0, ""},
