@@ -322,8 +322,11 @@ void RaiseForLaterStart(PlatformWindow* window, const QByteArray& token) {
   top->raise();
   xcb_connection_t* x11 = token.isEmpty() ? nullptr : X11Connection();
   if (x11) {
+    // Qt's own request first: without a window manager it sets the input
+    // focus itself.
+    top->activateWindow();
     ActivateOnX11(x11, top, token);
-  } else if (!token.isEmpty() && QGuiApplication::platformName() == QStringLiteral("wayland")) {
+  } else if (!token.isEmpty() && QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
     // Qt's Wayland activation takes the token from the environment when it
     // asks the compositor; one it did not take must not reach the programs
     // the reader starts later (the browser).
