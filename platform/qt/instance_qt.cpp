@@ -29,7 +29,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QList>
 #include <QSocketNotifier>
 #include <QString>
 #include <QWidget>
