@@ -8,6 +8,16 @@
 //   "active"     -> "1"/"0"  whether its main window is the active window
 //   "command N"  -> "0"      command N is queued for the main window
 //   "raise"      -> "0"      the main window is brought to the front
+// A later start that was given an activation token by whatever started it
+// (XDG_ACTIVATION_TOKEN on Wayland, DESKTOP_STARTUP_ID on X11) puts it in
+// front of its request: "token T raise", "token T command N". The reader
+// raises its window with it (the compositor or window manager lets a window
+// take the focus only with such a token) and ends the start's startup
+// notification on X11, so the launcher stops showing it as busy. A token is
+// 1 to 512 bytes of visible ASCII; one that is not is dropped and the request
+// is carried out without it. A reader older than tokens answers "?" to such a
+// line, and the later start then asks again without its token. A line longer
+// than a token request can be gets no answer at all.
 // The socket lies in a folder only this user can write to, and a later
 // start talks only to a socket this user owns, answered by a program of this
 // user's: a socket of another user's is neither handed anything nor removed,
@@ -18,8 +28,13 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QString>
+#include <QWidget>
+#include <QtGlobal>
+
+#include <xcb/xcb.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -29,6 +44,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -40,6 +56,15 @@
 namespace {
 
 constexpr int kAnswerMilliseconds = 2000;
+// The longest activation token carried, and the longest request line: a
+// token request with the longest token and the longest command.
+constexpr qsizetype kMaxToken = 512;
+constexpr qsizetype kMaxRequest = kMaxToken + 32;
+
+// The startup id this start was given, taken before the application is
+// made: Qt's X11 connection takes DESKTOP_STARTUP_ID out of the environment
+// when it opens.
+const QByteArray LaunchStartupId = qgetenv("DESKTOP_STARTUP_ID");
 
 // The write end of the pipe the signal handler writes to; -1 until set.
 volatile sig_atomic_t SignalPipe = -1;
@@ -64,6 +89,7 @@ struct Instance {
   // The windows of other starts found, each standing for the socket it answers on.
   std::vector<std::unique_ptr<PlatformWindow>> remotes;
   std::vector<std::string> remotePaths;
+  HandOverRecord handOvers;
 };
 
 Instance& TheInstance() {
@@ -116,18 +142,21 @@ bool AddressOf(const std::string& path, sockaddr_un* address) {
 }
 
 // Reads one line from a socket, waiting at most timeout in all; nothing on
-// a timeout, an error or an end before the line did.
+// a timeout, an error, an end before the line did or a line longer than
+// kMaxRequest.
 std::optional<QByteArray> ReadLine(int fd, int timeout) {
   QByteArray line;
   while (!line.contains('\n')) {
     pollfd waiting = {fd, POLLIN, 0};
-    if (poll(&waiting, 1, timeout) <= 0 || line.size() > 256) return std::nullopt;
+    if (poll(&waiting, 1, timeout) <= 0 || line.size() > kMaxRequest) return std::nullopt;
     char bytes[64];
     const ssize_t got = read(fd, bytes, sizeof bytes);
     if (got <= 0) return std::nullopt;
     line.append(bytes, got);
   }
-  return line.left(line.indexOf('\n')).trimmed();
+  line.truncate(line.indexOf('\n'));
+  if (line.size() > kMaxRequest) return std::nullopt;
+  return line.trimmed();
 }
 
 bool WriteAll(int fd, const QByteArray& bytes) {
@@ -172,19 +201,182 @@ std::optional<QByteArray> AskRemote(WindowHandle window, const QByteArray& reque
   return std::nullopt;
 }
 
-QByteArray Answer(const QByteArray& request) {
+// Whether a token may travel in a request: 1 to kMaxToken bytes of visible
+// ASCII, so that it is one word of the line and safe in a window property,
+// a startup message and the environment.
+bool IsCarriableToken(const QByteArray& token) {
+  if (token.isEmpty() || token.size() > kMaxToken) return false;
+  for (const char c : token) {
+    if (c < 0x21 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+// The activation token this start was given: XDG_ACTIVATION_TOKEN when set,
+// else DESKTOP_STARTUP_ID; empty when neither is, or the one found cannot
+// travel.
+QByteArray ActivationTokenOfThisStart() {
+  QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+  if (token.isEmpty()) token = qgetenv("DESKTOP_STARTUP_ID");
+  if (token.isEmpty()) token = LaunchStartupId;
+  return IsCarriableToken(token) ? token : QByteArray();
+}
+
+// X11: the atom of that name; XCB_ATOM_NONE when the server does not answer.
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+  const xcb_intern_atom_cookie_t cookie =
+      xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return atom;
+}
+
+// The user time a startup id carries after "_TIME"; the current time when
+// it carries none.
+uint32_t StartupIdTime(const QByteArray& id) {
+  const qsizetype at = id.lastIndexOf("_TIME");
+  if (at < 0) return XCB_CURRENT_TIME;
+  bool ok = false;
+  const uint time = id.mid(at + 5).toUInt(&ok);
+  return ok ? time : XCB_CURRENT_TIME;
+}
+
+// Ends the startup sequence of a start's id: the "remove" message of the
+// startup notification, to the root window in pieces of 20 bytes, the
+// first of type _NET_STARTUP_INFO_BEGIN. The value is quoted when it holds
+// a quote or a backslash.
+void EndStartupSequence(xcb_connection_t* connection, xcb_window_t root, xcb_window_t from, const QByteArray& id) {
+  QByteArray value = id;
+  if (value.contains('"') || value.contains('\\')) {
+    value.replace("\\", "\\\\").replace("\"", "\\\"");
+    value = '"' + value + '"';
+  }
+  QByteArray message("remove: ID=");
+  message.append(value);
+  message.append('\0');
+  const xcb_atom_t begin = Atom(connection, "_NET_STARTUP_INFO_BEGIN");
+  const xcb_atom_t more = Atom(connection, "_NET_STARTUP_INFO");
+  for (qsizetype sent = 0; sent < message.size(); sent += 20) {
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 8;
+    event.window = from;
+    event.type = sent == 0 ? begin : more;
+    std::memcpy(event.data.data8, message.constData() + sent,
+                static_cast<size_t>(qMin<qsizetype>(20, message.size() - sent)));
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char*>(&event));
+  }
+}
+
+// The X11 connection of the application; nothing on another platform.
+xcb_connection_t* X11Connection() {
+  auto* application = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return application ? application->connection() : nullptr;
+}
+
+// The root window of an X11 window; XCB_WINDOW_NONE when it is gone.
+xcb_window_t RootOf(xcb_connection_t* connection, xcb_window_t window) {
+  xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+  const xcb_window_t root = reply ? reply->root : xcb_window_t{XCB_WINDOW_NONE};
+  std::free(reply);
+  return root;
+}
+
+// X11: activates the top-level window as the start with that startup id
+// asked: the id goes on the window (_NET_STARTUP_ID), the window manager is
+// asked to activate it at the id's time, which is the time of the user's
+// request to start (Qt's own request would carry the time of this reader's
+// last event, older than whatever the user did since, and a window manager
+// that prevents focus stealing refuses it), and the startup sequence ends.
+void ActivateOnX11(xcb_connection_t* connection, QWidget* top, const QByteArray& id) {
+  const auto window = static_cast<xcb_window_t>(top->winId());
+  const xcb_window_t root = RootOf(connection, window);
+  if (root == XCB_WINDOW_NONE) return;
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, "_NET_STARTUP_ID"),
+                      Atom(connection, "UTF8_STRING"), 8, static_cast<uint32_t>(id.size()), id.constData());
+  xcb_client_message_event_t event = {};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = Atom(connection, "_NET_ACTIVE_WINDOW");
+  event.data.data32[0] = 1;  // the request comes from an application
+  event.data.data32[1] = StartupIdTime(id);
+  event.data.data32[2] = XCB_WINDOW_NONE;
+  xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&event));
+  EndStartupSequence(connection, root, window, id);
+  xcb_flush(connection);
+}
+
+// Brings the window to the front for a later start, with the activation
+// token that start carried (empty for none).
+void RaiseForLaterStart(PlatformWindow* window, const QByteArray& token) {
+  HandOverRecord& record = TheInstance().handOvers;
+  ++record.raises;
+  record.raiseToken = token.toStdString();
+  if (!window->widget) return;
+  QWidget* top = window->widget->window();
+  top->show();
+  top->raise();
+  xcb_connection_t* x11 = token.isEmpty() ? nullptr : X11Connection();
+  if (x11) {
+    // Qt's own request first: without a window manager it sets the input
+    // focus itself.
+    top->activateWindow();
+    ActivateOnX11(x11, top, token);
+  } else if (!token.isEmpty() && QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
+    // Qt's Wayland activation takes the token from the environment when it
+    // asks the compositor; one it did not take must not reach the programs
+    // the reader starts later (the browser).
+    qputenv("XDG_ACTIVATION_TOKEN", token);
+    top->activateWindow();
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+  } else {
+    top->activateWindow();
+  }
+}
+
+// A command for the window from a later start: the startup sequence of the
+// start's id ends on X11 (the window is active already, so nothing is raised).
+void CommandForLaterStart(PlatformWindow* window, uint16_t command, const QByteArray& token) {
+  HandOverRecord& record = TheInstance().handOvers;
+  ++record.commands;
+  record.commandToken = token.toStdString();
+  PostNotice(window, kNoticeCommand, command, 0);
+  xcb_connection_t* x11 = token.isEmpty() || !window->widget ? nullptr : X11Connection();
+  if (!x11) return;
+  const auto from = static_cast<xcb_window_t>(window->widget->window()->winId());
+  if (const xcb_window_t root = RootOf(x11, from); root != XCB_WINDOW_NONE) {
+    EndStartupSequence(x11, root, from, token);
+    xcb_flush(x11);
+  }
+}
+
+QByteArray Answer(const QByteArray& line) {
   PlatformWindow* window = LiveWindow(TheInstance().window);
-  if (request == "ping") return "pong";
+  if (line == "ping") return "pong";
   if (!window) return "0";
+  // "token T request": the token is taken off; a token that cannot travel
+  // is dropped and the request is carried out without it.
+  QByteArray request = line;
+  QByteArray token;
+  if (request.startsWith("token ")) {
+    const qsizetype end = request.indexOf(' ', 6);
+    if (end < 0) return "?";
+    token = request.mid(6, end - 6);
+    request = request.mid(end + 1);
+    if (!IsCarriableToken(token)) token.clear();
+  }
   if (request == "active") return window->widget && window->widget->isActiveWindow() ? "1" : "0";
   if (request == "raise") {
-    SetForegroundWindow(window);
+    RaiseForLaterStart(window, token);
     return "0";
   }
   if (request.startsWith("command ")) {
     bool ok = false;
     const uint command = request.mid(8).toUInt(&ok);
-    if (ok && command <= 0xFFFF) PostNotice(window, kNoticeCommand, command, 0);
+    if (ok && command <= 0xFFFF) CommandForLaterStart(window, static_cast<uint16_t>(command), token);
     return "0";
   }
   return "?";
@@ -294,8 +486,27 @@ WindowHandle ActiveRunningInstance() {
   return nullptr;
 }
 
-bool SendRunningInstanceCommand(WindowHandle window, uint16_t command) {
-  return AskRemote(window, "command " + QByteArray::number(command)).has_value();
+namespace {
+
+// A hand-over request to another start's window, with this start's
+// activation token in front when it has one; asked again without the token
+// when the reader there is older than tokens.
+std::optional<QByteArray> HandOver(WindowHandle window, const QByteArray& request) {
+  const QByteArray token = ActivationTokenOfThisStart();
+  if (token.isEmpty()) return AskRemote(window, request);
+  QByteArray withToken("token ");
+  withToken.append(token).append(' ').append(request);
+  std::optional<QByteArray> answer = AskRemote(window, withToken);
+  if (answer == QByteArray("?")) answer = AskRemote(window, request);
+  return answer;
 }
 
-void RaiseRunningInstance(WindowHandle window) { AskRemote(window, "raise"); }
+}  // namespace
+
+bool SendRunningInstanceCommand(WindowHandle window, uint16_t command) {
+  return HandOver(window, "command " + QByteArray::number(command)).has_value();
+}
+
+void RaiseRunningInstance(WindowHandle window) { HandOver(window, "raise"); }
+
+HandOverRecord HandOversReceived() { return TheInstance().handOvers; }

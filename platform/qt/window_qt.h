@@ -116,6 +116,16 @@ WindowHandle ActiveRunningInstance();
 bool SendRunningInstanceCommand(WindowHandle window, uint16_t command);
 // Brings the other start's window to the front.
 void RaiseRunningInstance(WindowHandle window);
+// What later starts handed over to this run's window: the raises and the
+// commands, and the activation token the last of each carried (empty for
+// none). The tests read it.
+struct HandOverRecord {
+  int raises = 0;
+  std::string raiseToken;
+  int commands = 0;
+  std::string commandToken;
+};
+HandOverRecord HandOversReceived();
 
 // A key press in a top-level window: a shortcut of its menu becomes the
 // item's command, F1 the help notice, and any other key kNoticeKeyDown.

@@ -1,8 +1,10 @@
 // The single instance on Qt, on the real file system: where the socket a
 // later start looks for is made, that folders another user controls are
 // never used, and that a socket of another user gets no hand-over and is
-// left alone. Another user is played by uid 65534: making a file or a
-// process of theirs needs root, and the cases that do are skipped without it.
+// left alone; the lines a later start may send, and the activation token a
+// later start carries to the raise. Another user is played by uid 65534:
+// making a file or a process of theirs needs root, and the cases that do are
+// skipped without it.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,22 +12,29 @@
 #include <QDirIterator>
 #include <QTemporaryDir>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/qt/window_qt.h"
 #include "platform/window.h"
+#include "resources/ids.h"
 
 namespace {
 
@@ -319,6 +328,255 @@ TEST_F(QtSingleInstance, HandsOverOnlyToThisUsersReader) {
     }
     unlink(path.c_str());
   }
+}
+
+// What a program sending these bytes to the socket at path gets back: the
+// bytes answered up to the end of the connection; nothing when the reader
+// closed it without a word. The bytes go from a thread of their own while
+// this one runs the reader's events; the writing side is shut after them.
+std::optional<std::string> Exchange(const std::string& path, const std::string& bytes) {
+  std::atomic<bool> done = false;
+  std::optional<std::string> answer;
+  std::thread client([&] {
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+      shutdown(fd, SHUT_WR);
+      std::string got;
+      for (;;) {
+        pollfd waiting = {fd, POLLIN, 0};
+        if (poll(&waiting, 1, 5000) <= 0) break;
+        char chunk[256];
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n <= 0) break;
+        got.append(chunk, static_cast<size_t>(n));
+      }
+      if (!got.empty()) answer = got;
+    }
+    if (fd >= 0) close(fd);
+    done = true;
+  });
+  while (!done) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  client.join();
+  QCoreApplication::processEvents();  // the commands posted
+  return answer;
+}
+
+struct LineCase {
+  const char* name;
+  std::string bytes;                  // what the later start sends
+  std::optional<std::string> answer;  // nothing: the connection closes unanswered
+  int raises;                         // raises done for it
+  int commands;                       // commands taken for it
+  std::string token;                  // the token the raise or the command got
+};
+
+const std::string kLongest(512, 'x');
+const std::string kTooLongToken(513, 'x');
+
+// clang-format off
+const LineCase kLineCases[] = {
+    {"ping", "ping\n", "pong\n", 0, 0, ""},
+    {"raise, as an older start sends it", "raise\n", "0\n", 1, 0, ""},
+    {"raise with CR LF", "raise\r\n", "0\n", 1, 0, ""},
+    {"raise with a token", "token launcher-42_TIME1234 raise\n", "0\n", 1, 0, "launcher-42_TIME1234"},
+    {"raise with every visible character", "token !\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~ raise\n", "0\n", 1, 0,
+     "!\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~"},
+    {"raise with the longest token", "token " + kLongest + " raise\n", "0\n", 1, 0, kLongest},
+    {"a token one byte too long is dropped", "token " + kTooLongToken + " raise\n", "0\n", 1, 0, ""},
+    {"the longest request", "token " + kLongest + " command 119\n", "0\n", 0, 1, kLongest},
+    {"a line just longer than any request", "token " + std::string(539, 'x') + " raise\n", std::nullopt, 0, 0, ""},
+    {"a line longer than any request", "token " + std::string(600, 'x') + " raise\n", std::nullopt, 0, 0, ""},
+    {"a line without end, longer than any request", std::string(4000, 'x'), std::nullopt, 0, 0, ""},
+    {"a token with a control byte is dropped", std::string("token ab\x01" "cd raise\n"), "0\n", 1, 0, ""},
+    {"a token with a tab is dropped", "token ab\tcd raise\n", "0\n", 1, 0, ""},
+    {"a token with a byte above ASCII is dropped", "token ab\xC3\xA9 raise\n", "0\n", 1, 0, ""},
+    {"a token with a NUL is dropped", std::string("token ab\0cd raise\n", 18), "0\n", 1, 0, ""},
+    {"an empty token", "token  raise\n", "0\n", 1, 0, ""},
+    {"a token and no request", "token abc\n", "?\n", 0, 0, ""},
+    {"a token and an unknown request", "token abc shout\n", "?\n", 0, 0, ""},
+    {"an unknown request", "shout\n", "?\n", 0, 0, ""},
+    {"raise cut before its line end", "raise", std::nullopt, 0, 0, ""},
+    {"a token request cut short", "token abc rai", std::nullopt, 0, 0, ""},
+    {"nothing at all", "", std::nullopt, 0, 0, ""},
+    {"command, as an older start sends it", "command 119\n", "0\n", 0, 1, ""},
+    {"command with a token", "token id_TIME7 command 119\n", "0\n", 0, 1, "id_TIME7"},
+    {"command out of range", "token id command 70000\n", "0\n", 0, 0, ""},
+    {"command not a number", "command 1x9\n", "0\n", 0, 0, ""},
+};
+// clang-format on
+
+std::vector<uint16_t> CommandsSeen;
+intptr_t Recording(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
+  if (notice == kNoticeCommand) CommandsSeen.push_back(static_cast<uint16_t>(wParam & 0xFFFF));
+  return DefaultProcedure(window, notice, wParam, lParam);
+}
+
+TEST_F(QtSingleInstance, AnswersEachLineALaterStartMaySend) {
+  constexpr char16_t kRecordingTitle[] = u"QuenzilInstanceLines";
+  RegisterWindowClass({kRecordingTitle, Recording, 0, kWhiteBrush, true});
+  runtime_.Set(base_ + "/run");
+  MakeFolder(base_ + "/run", 0700);
+  const WindowHandle window = CreateWindow(kRecordingTitle, kRecordingTitle, 0, {10, 10, 210, 210}, nullptr, 0);
+  ASSERT_NE(window, nullptr);
+  const std::string path = base_ + "/run/QuenzilInstanceLines-" + std::to_string(getuid()) + ".instance";
+  for (const LineCase& c : kLineCases) {
+    SCOPED_TRACE(c.name);
+    const HandOverRecord before = HandOversReceived();
+    CommandsSeen.clear();
+    EXPECT_EQ(Exchange(path, c.bytes), c.answer);
+    const HandOverRecord after = HandOversReceived();
+    EXPECT_EQ(after.raises - before.raises, c.raises);
+    EXPECT_EQ(after.commands - before.commands, c.commands);
+    if (c.raises) {
+      EXPECT_EQ(after.raiseToken, c.token);
+    }
+    if (c.commands) {
+      EXPECT_EQ(after.commandToken, c.token);
+      EXPECT_EQ(CommandsSeen, std::vector<uint16_t>{119});
+    } else {
+      EXPECT_EQ(CommandsSeen, std::vector<uint16_t>{});
+    }
+    // The reader still answers the next start.
+    EXPECT_EQ(Exchange(path, "ping\n"), std::optional<std::string>("pong\n"));
+  }
+  DestroyWindow(window);
+}
+
+struct TokenCase {
+  const char* name;
+  std::optional<std::string> wayland;  // XDG_ACTIVATION_TOKEN of the later start
+  std::optional<std::string> x11;      // DESKTOP_STARTUP_ID of the later start
+  std::string carried;                 // the token the raise and the command get
+};
+
+const TokenCase kTokenCases[] = {
+    {"no token", std::nullopt, std::nullopt, ""},
+    {"a Wayland token", "wl:4f2a-9", std::nullopt, "wl:4f2a-9"},
+    {"an X11 startup id", std::nullopt, "xterm-1234-host-quenzil-0_TIME987654", "xterm-1234-host-quenzil-0_TIME987654"},
+    {"both: the Wayland token", "wl:1", "x11-1_TIME5", "wl:1"},
+    {"an empty Wayland token: the startup id", "", "x11-2_TIME6", "x11-2_TIME6"},
+    {"a token with a space is not carried", "wl with space", std::nullopt, ""},
+    {"a token too long is not carried", std::string(513, 'w'), std::nullopt, ""},
+};
+
+// A later start, in a process of its own with that environment, finds the
+// reader and asks it to raise its window, then hands it command 119.
+bool LaterStartHandsOver(const TokenCase& c) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (c.wayland)
+      setenv("XDG_ACTIVATION_TOKEN", c.wayland->c_str(), 1);
+    else
+      unsetenv("XDG_ACTIVATION_TOKEN");
+    if (c.x11)
+      setenv("DESKTOP_STARTUP_ID", c.x11->c_str(), 1);
+    else
+      unsetenv("DESKTOP_STARTUP_ID");
+    const WindowHandle running = FindRunningInstance(kTitle);
+    if (!running) _exit(1);
+    SetForegroundWindow(running);
+    _exit(SendNotice(running, kNoticeCommand, kCommandIndex, 0) == 0 ? 0 : 2);
+  }
+  int status = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return false;
+    }
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  QCoreApplication::processEvents();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(QtSingleInstance, ALaterStartCarriesItsActivationTokenToTheRaise) {
+  const WindowHandle window = CreateWindow(kTitle, kTitle, 0, {10, 10, 210, 210}, nullptr, 0);
+  ASSERT_NE(window, nullptr);
+  for (const TokenCase& c : kTokenCases) {
+    SCOPED_TRACE(c.name);
+    const HandOverRecord before = HandOversReceived();
+    EXPECT_TRUE(LaterStartHandsOver(c));
+    const HandOverRecord after = HandOversReceived();
+    EXPECT_EQ(after.raises, before.raises + 1);
+    EXPECT_EQ(after.raiseToken, c.carried);
+    EXPECT_EQ(after.commands, before.commands + 1);
+    EXPECT_EQ(after.commandToken, c.carried);
+  }
+  DestroyWindow(window);
+}
+
+// A reader older than tokens: "?" to a line with a token, "0" to the rest;
+// the lines it got go to a file, one a line.
+class OlderReader {
+ public:
+  OlderReader(const std::string& path, const std::string& log) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      close(ready[0]);
+      sockaddr_un address = {};
+      address.sun_family = AF_UNIX;
+      std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0) _exit(2);
+      if (write(ready[1], "1", 1) != 1) _exit(3);
+      for (;;) {
+        const int connection = accept(fd, nullptr, nullptr);
+        if (connection < 0) continue;
+        std::string line;
+        char byte;
+        while (read(connection, &byte, 1) == 1 && byte != '\n') line += byte;
+        std::ofstream(log, std::ios::app) << line << '\n';
+        const char* answer = line == "ping" ? "pong\n" : line.rfind("token ", 0) == 0 ? "?\n" : "0\n";
+        const ssize_t sent = write(connection, answer, std::strlen(answer));
+        static_cast<void>(sent);
+        close(connection);
+      }
+    }
+    close(ready[1]);
+    char byte = 0;
+    ready_ = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+  }
+  ~OlderReader() {
+    if (child_ > 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+  }
+  bool Ready() const { return ready_; }
+
+ private:
+  pid_t child_ = -1;
+  bool ready_ = false;
+};
+
+TEST_F(QtSingleInstance, AReaderOlderThanTokensIsAskedAgainWithoutOne) {
+  const std::string folder = At(OwnFolderName());
+  mkdir(folder.c_str(), 0700);
+  const std::string log = At("lines");
+  OlderReader older(folder + '/' + SocketName(), log);
+  ASSERT_TRUE(older.Ready());
+  EnvironmentVariable token("XDG_ACTIVATION_TOKEN");
+  token.Set("wl-77");
+  const WindowHandle running = FindRunningInstance(kTitle);
+  ASSERT_NE(running, nullptr);
+  SetForegroundWindow(running);
+  EXPECT_EQ(SendNotice(running, kNoticeCommand, kCommandIndex, 0), 0);
+  std::stringstream lines;
+  lines << std::ifstream(log).rdbuf();
+  EXPECT_EQ(lines.str(), "ping\ntoken wl-77 raise\nraise\ntoken wl-77 command 119\ncommand 119\n");
 }
 
 }  // namespace
