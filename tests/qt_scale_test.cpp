@@ -94,7 +94,8 @@ QImage ResourcePicture(uint16_t id, uint16_t kind) {
   for (int y = 0; y < pixels.height; ++y) {
     for (int x = 0; x < pixels.width; ++x) {
       const Colour c = pixels.pixels[static_cast<size_t>(y * pixels.width + x)];
-      image.setPixel(x, y, qRgb(static_cast<int>(c & 0xFF), static_cast<int>(c >> 8 & 0xFF), static_cast<int>(c >> 16)));
+      image.setPixel(x, y,
+                     qRgb(static_cast<int>(c & 0xFF), static_cast<int>(c >> 8 & 0xFF), static_cast<int>(c >> 16)));
     }
   }
   return image;
@@ -234,18 +235,27 @@ TEST_P(QtScaledSurface, AdjacentRectanglesTileTheDevice) {
 TEST_P(QtScaledSurface, BitmapsAndTextLandWhereTheLogicalCoordinatesSay) {
   SurfaceHandle s = Make(80, 40);
   ASSERT_NE(s, nullptr);
-  std::vector<Colour> red(5 * 3, kRed);
-  BitmapHandle bitmap = CreateBitmap(5, 3, red.data());
+  // Two columns of red, then three of blue.
+  std::vector<Colour> pixels;
+  for (int i = 0; i < 5 * 3; ++i) pixels.push_back(i % 5 < 2 ? kRed : kBlue);
+  BitmapHandle bitmap = CreateBitmap(5, 3, pixels.data());
   ASSERT_NE(bitmap, nullptr);
   CopyBitmap(s, 7, 9, 5, 3, bitmap, 0, 0);
-  const QRect box = BoxOf(SurfaceImage(s), [](QRgb p) { return p == qRgb(255, 0, 0); });
+  const QImage& image = SurfaceImage(s);
+  const QRect box = BoxOf(image, [](QRgb p) { return p != qRgb(255, 255, 255); });
   EXPECT_NEAR(box.left(), 7 * Scale(), 0.5);
   EXPECT_NEAR(box.top(), 9 * Scale(), 0.5);
   EXPECT_NEAR(box.right() + 1, 12 * Scale(), 0.5);
   EXPECT_NEAR(box.bottom() + 1, 12 * Scale(), 0.5);
+  const int middle = static_cast<int>(10.5 * Scale());
+  const QRgb red = image.pixel(static_cast<int>(8 * Scale()), middle);
+  const QRgb blue = image.pixel(static_cast<int>(10.5 * Scale()), middle);
+  EXPECT_GT(qRed(red), qBlue(red)) << "the red columns show on the left";
+  EXPECT_GT(qBlue(blue), qRed(blue)) << "and the blue ones on the right";
   // Copied partly off the surface's left edge: only what lies on it shows.
   CopyBitmap(s, -2, 20, 5, 3, bitmap, 0, 0);
-  EXPECT_EQ(GetPixel(s, 2, 21), kRed);
+  const Colour shownLeft = GetPixel(s, 1, 21);
+  EXPECT_GT(shownLeft >> 16, shownLeft & 0xFF) << "blue, from the bitmap's blue columns";
   EXPECT_EQ(GetPixel(s, 3, 21), kWhite);
   DeleteBitmap(bitmap);
 
@@ -307,7 +317,6 @@ INSTANTIATE_TEST_SUITE_P(Scales, QtScaledSurface,
                          testing::Values(ScaleCase{"one", 1}, ScaleCase{"five_quarters", 1.25},
                                          ScaleCase{"three_halves", 1.5}, ScaleCase{"two", 2}),
                          [](const testing::TestParamInfo<ScaleCase>& c) { return std::string(c.param.name); });
-
 
 // --- The reader's page -----------------------------------------------------------------
 
@@ -372,7 +381,8 @@ TEST_F(QtScreenRatio, TheReadersPageShowsTextDrawnAtTheDeviceResolution) {
   QTimer::singleShot(0, [&] {
     QWidget* widget = LiveWindow(main)->widget;
     logical = widget->size();
-    if (Reader.TopPane) page = QRect(Reader.TopPane->x, Reader.TopPane->y, Reader.TopPane->width, Reader.TopPane->height);
+    if (Reader.TopPane)
+      page = QRect(Reader.TopPane->x, Reader.TopPane->y, Reader.TopPane->width, Reader.TopPane->height);
     shown = widget->grab().toImage();
     SendNotice(main, kNoticeClose, 0, 0);
   });
@@ -465,8 +475,7 @@ TEST_F(QtScreenRatio, TheLetterKeyboardTypesTheKeyTappedWhereItShows) {
       QMouseEvent press(QEvent::MouseButtonPress, at, client->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                         Qt::NoModifier);
       QCoreApplication::sendEvent(client, &press);
-      const char16_t expected =
-          key.byte == ' ' ? u' ' : static_cast<char16_t>(CurrentLetterBase() + (key.byte - 'a'));
+      const char16_t expected = key.byte == ' ' ? u' ' : static_cast<char16_t>(CurrentLetterBase() + (key.byte - 'a'));
       check(GetWindowText(edit) == std::u16string(1, expected),
             "row " + std::to_string(key.row) + " column " + std::to_string(key.column));
     }
