@@ -19,12 +19,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "chooser/chooser.h"
 #include "content/letters.h"
 #include "pane/pane.h"
 #include "platform/bitmap.h"
@@ -357,7 +359,9 @@ class QtScreenRatio : public testing::Test {
 // text is drawn at the device resolution, so no device row or column of it
 // merely repeats its neighbour, and at 2 most 2 x 2 blocks of ink are not
 // one colour.
-TEST_F(QtScreenRatio, TheReadersPageShowsTextDrawnAtTheDeviceResolution) {
+// Runs the reader, with settings of its own in a temporary folder, and
+// calls shown once its window is up; the window is closed afterwards.
+void RunReader(const std::function<void(WindowHandle)>& shown) {
   QTemporaryDir root;
   ASSERT_TRUE(root.isValid());
   const std::optional<std::string> runtime =
@@ -368,32 +372,39 @@ TEST_F(QtScreenRatio, TheReadersPageShowsTextDrawnAtTheDeviceResolution) {
     // A face chosen before, so that the start opens no font dialog.
     RegistryKey key = CreateRegistryKey(kProgramKey);
     const std::vector<uint8_t> face = {'S', 0, 'a', 0, 'n', 0, 's', 0, 0, 0};
-    ASSERT_TRUE(SetRegistryValue(key, u"FontName", kRegistryString, face));
+    EXPECT_TRUE(SetRegistryValue(key, u"FontName", kRegistryString, face));
     const std::vector<uint8_t> size = {16, 0, 0, 0};
-    ASSERT_TRUE(SetRegistryValue(key, u"FontSize", kRegistryNumber, size));
-    ASSERT_TRUE(CloseRegistryKey(key));
+    EXPECT_TRUE(SetRegistryValue(key, u"FontSize", kRegistryNumber, size));
+    EXPECT_TRUE(CloseRegistryKey(key));
   }
   const WindowHandle main = StartReader(nullptr, kShowNormal);
-  ASSERT_NE(main, nullptr);
-  QImage shown;
-  QSize logical;
-  QRect page;
-  QTimer::singleShot(0, [&] {
-    QWidget* widget = LiveWindow(main)->widget;
-    logical = widget->size();
-    if (Reader.TopPane)
-      page = QRect(Reader.TopPane->x, Reader.TopPane->y, Reader.TopPane->width, Reader.TopPane->height);
-    shown = widget->grab().toImage();
-    SendNotice(main, kNoticeClose, 0, 0);
-  });
-  RunMessageLoop();
+  EXPECT_NE(main, nullptr);
+  if (main) {
+    QTimer::singleShot(0, [&] {
+      shown(main);
+      SendNotice(main, kNoticeClose, 0, 0);
+    });
+    RunMessageLoop();
+  }
   SetRegistryPath("");
   if (runtime) {
     setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
   } else {
     unsetenv("XDG_RUNTIME_DIR");
   }
+}
 
+TEST_F(QtScreenRatio, TheReadersPageShowsTextDrawnAtTheDeviceResolution) {
+  QImage shown;
+  QSize logical;
+  QRect page;
+  RunReader([&](WindowHandle main) {
+    QWidget* widget = LiveWindow(main)->widget;
+    logical = widget->size();
+    if (Reader.TopPane)
+      page = QRect(Reader.TopPane->x, Reader.TopPane->y, Reader.TopPane->width, Reader.TopPane->height);
+    shown = widget->grab().toImage();
+  });
   ASSERT_FALSE(page.isEmpty());
   EXPECT_EQ(shown.width(), std::lround(logical.width() * Ratio()));
   EXPECT_EQ(shown.height(), std::lround(logical.height() * Ratio()));
@@ -408,6 +419,93 @@ TEST_F(QtScreenRatio, TheReadersPageShowsTextDrawnAtTheDeviceResolution) {
   if (Ratio() == 2) {
     EXPECT_LT(UniformInkBlocks(shown, text), 0.6);
   }
+}
+
+// --- The chooser's glyphs --------------------------------------------------------------
+
+// Where the image holds the picture pixel for pixel (its top left); none
+// when it does not.
+std::optional<QPoint> Find(const QImage& image, const QImage& picture) {
+  const QImage in = image.convertToFormat(QImage::Format_RGB32);
+  const QImage wanted = picture.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y + wanted.height() <= in.height(); ++y) {
+    for (int x = 0; x + wanted.width() <= in.width(); ++x) {
+      bool same = true;
+      for (int py = 0; same && py < wanted.height(); ++py) {
+        for (int px = 0; same && px < wanted.width(); ++px) same = in.pixel(x + px, y + py) == wanted.pixel(px, py);
+      }
+      if (same) return QPoint(x, y);
+    }
+  }
+  return std::nullopt;
+}
+
+// Where the image shows a heading's glyph, a square frame as wide as nine
+// logical pixels (its top left); none when it shows none.
+std::optional<QPoint> FindFrame(const QImage& image, double ratio) {
+  const int side = static_cast<int>(std::lround(9 * ratio));
+  const int inside = 2 * static_cast<int>(std::ceil(ratio));
+  auto dark = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 170;
+  };
+  auto run = [&](int x, int y, int dx, int dy) {
+    int n = 0;
+    while (dark(x + n * dx, y + n * dy)) ++n;
+    return n;
+  };
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (!dark(x, y) || dark(x - 1, y) || dark(x, y - 1)) continue;
+      const int across = run(x, y, 1, 0);
+      const int down = run(x, y, 0, 1);
+      if (std::abs(across - side) > 1 || std::abs(down - side) > 1) continue;
+      if (run(x + across - 1, y, 0, 1) < down - 1 || run(x, y + down - 1, 1, 0) < across - 1) continue;
+      if (!dark(x + inside, y + inside)) return QPoint(x, y);
+    }
+  }
+  return std::nullopt;
+}
+
+// The chooser at the process's ratio: a heading's glyph shows (at 2 the
+// closed heading's picture drawn at twice the size, pixel for pixel), and a
+// tap at the logical point where it shows opens or closes that heading.
+TEST_F(QtScreenRatio, AChooserGlyphShowsAndATapOnItTogglesItsHeading) {
+  const QImage picture = ResourcePicture(kBitmapGlyphClosed, kResourceBitmapTwice);
+  const QSize glyph = QSize(9, 9) * Ratio();
+  std::optional<QPoint> found;
+  int before = -1;
+  int after = -1;
+  RunReader([&](WindowHandle main) {
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* frame = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!frame || !frame->isVisible() || !::Chooser.view) return;
+      poll.stop();
+      QWidget* client = nullptr;
+      for (QWidget* w : frame->findChildren<QWidget*>()) {
+        const PlatformWindow* record = WindowOfWidget(w);
+        if (record && record->surface && record->surface == ::Chooser.surface) client = w;
+      }
+      if (client) {
+        const QImage shown = client->grab().toImage();
+        found = Ratio() == 2 ? Find(shown, picture) : FindFrame(shown, Ratio());
+        before = ::Chooser.view->shownCount;
+        if (found) {
+          const QPointF at = (QPointF(*found) + QPointF(glyph.width(), glyph.height()) / 2) / Ratio();
+          QMouseEvent press(QEvent::MouseButtonPress, at, client->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                            Qt::NoModifier);
+          QCoreApplication::sendEvent(client, &press);
+        }
+        after = ::Chooser.view->shownCount;
+      }
+      frame->reject();
+    });
+    poll.start();
+    SendNotice(main, kNoticeCommand, kCommandIndex, 0);
+  });
+  ASSERT_TRUE(found.has_value()) << "no heading's glyph shows";
+  EXPECT_NE(after, before) << "the heading tapped did not open or close";
 }
 
 // --- The letter keyboard ---------------------------------------------------------------

@@ -126,8 +126,7 @@ struct PlatformBitmap {
   int32_t height;
   std::vector<QRgb> pixels;  // rows from the top
   QImage twice;              // the same picture drawn at twice the size; null when there is none
-  QImage scaled;             // the picture last needed at another scale, at that scale's size
-  double scaledFor = 0;
+  QImage scaled;             // the picture last needed at another size than its own and twice it
 };
 
 struct PlatformSurface {
@@ -719,7 +718,7 @@ QImage TwiceSizePicture(int32_t width, int32_t height, const Colour* pixels) {
 
 BitmapHandle CreateBitmap(int32_t width, int32_t height, const Colour* pixels) {
   if (width <= 0 || height <= 0 || !pixels) return nullptr;
-  std::unique_ptr<PlatformBitmap> bitmap(new (std::nothrow) PlatformBitmap{width, height, {}, {}, {}, 0});
+  std::unique_ptr<PlatformBitmap> bitmap(new (std::nothrow) PlatformBitmap{width, height, {}, {}, {}});
   if (!bitmap) return nullptr;
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   bitmap->pixels.reserve(count);
@@ -738,18 +737,21 @@ int32_t BitmapWidth(BitmapHandle bitmap) { return bitmap ? bitmap->width : 0; }
 
 namespace {
 
-// The bitmap's picture at scale (not 1), width x scale by height x scale
-// device pixels: the twice-size picture at 2, else the nearest picture
-// scaled, smoothly at a scale between whole numbers.
-const QImage& PictureAt(PlatformBitmap* bitmap, double scale) {
-  if (scale == 2 && !bitmap->twice.isNull()) return bitmap->twice;
-  if (bitmap->scaledFor == scale) return bitmap->scaled;
-  const QImage source = scale > 1 && !bitmap->twice.isNull() ? bitmap->twice : BitmapQImage(bitmap);
-  const QSize size(std::max(1, ToDevice(scale, bitmap->width)), std::max(1, ToDevice(scale, bitmap->height)));
-  const bool whole = scale == std::floor(scale);
+// The bitmap's picture at a size of device pixels, for a scale other than
+// 1: the twice-size picture when the size is twice the bitmap's, else the
+// nearest picture scaled to it, smoothly unless by a whole number. A bitmap
+// drawn at a fractional scale covers a whole number of device pixels that
+// depends on where it lands, so the size is asked for, not the scale.
+const QImage& PictureSized(PlatformBitmap* bitmap, QSize size) {
+  const QSize plain(bitmap->width, bitmap->height);
+  if (size == plain * 2 && !bitmap->twice.isNull()) return bitmap->twice;
+  if (bitmap->scaled.size() == size) return bitmap->scaled;
+  const bool larger = size.width() > plain.width() || size.height() > plain.height();
+  const QImage source = larger && !bitmap->twice.isNull() ? bitmap->twice : BitmapQImage(bitmap);
+  const bool whole = size.width() % source.width() == 0 && size.height() % source.height() == 0 &&
+                     size.width() / source.width() == size.height() / source.height();
   bitmap->scaled = source.scaled(size, Qt::IgnoreAspectRatio, whole ? Qt::FastTransformation : Qt::SmoothTransformation)
                        .convertToFormat(QImage::Format_RGB32);
-  bitmap->scaledFor = scale;
   return bitmap->scaled;
 }
 
@@ -757,7 +759,8 @@ const QImage& PictureAt(PlatformBitmap* bitmap, double scale) {
 
 QImage BitmapQImageAt(BitmapHandle bitmap, double scale) {
   if (!bitmap || scale == 1 || !(scale > 0)) return BitmapQImage(bitmap);
-  QImage image = PictureAt(bitmap, scale);
+  QImage image = PictureSized(
+      bitmap, QSize(std::max(1, ToDevice(scale, bitmap->width)), std::max(1, ToDevice(scale, bitmap->height))));
   image.setDevicePixelRatio(scale);
   return image;
 }
@@ -788,20 +791,20 @@ void CopyBitmap(SurfaceHandle surface, int32_t x, int32_t y, int32_t width, int3
   const int32_t dx = x - sourceX;
   const int32_t dy = y - sourceY;
   if (surface->scale != 1) {
-    // Every device pixel of the destination takes the picture's pixel at the
-    // same distance from the bitmap's device origin; the picture's own edges
-    // may round the other way, so the last row or column repeats then.
-    const QImage& picture = PictureAt(bitmap, surface->scale);
-    const Rect to = ToDevice(surface, {source.left + dx, source.top + dy, source.right + dx, source.bottom + dy});
+    // The whole bitmap covers the device pixels of its logical rectangle at
+    // the place it lands; the picture is made at that size and the part
+    // copied taken from it.
     const int32_t originX = ToDevice(surface, dx);
     const int32_t originY = ToDevice(surface, dy);
+    const QSize size(std::max(1, ToDevice(surface, dx + bitmap->width) - originX),
+                     std::max(1, ToDevice(surface, dy + bitmap->height) - originY));
+    const QImage& picture = PictureSized(bitmap, size);
+    const Rect to =
+        Intersect(ToDevice(surface, {source.left + dx, source.top + dy, source.right + dx, source.bottom + dy}),
+                  {originX, originY, originX + size.width(), originY + size.height()});
     for (int32_t ty = to.top; ty < to.bottom; ++ty) {
-      const auto* from = reinterpret_cast<const QRgb*>(
-          picture.constScanLine(std::clamp(ty - originY, 0, static_cast<int32_t>(picture.height()) - 1)));
-      QRgb* out = Row(surface, ty);
-      for (int32_t tx = to.left; tx < to.right; ++tx) {
-        out[tx] = from[std::clamp(tx - originX, 0, static_cast<int32_t>(picture.width()) - 1)];
-      }
+      const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(ty - originY));
+      std::copy(from + (to.left - originX), from + (to.right - originX), Row(surface, ty) + to.left);
     }
     return;
   }
