@@ -1,7 +1,10 @@
 // Stepping to the next page in the real reader on the Qt backend, offscreen:
 // the article and its commentary loaded, laid out and drawn in both panes,
 // and the scroll bars set, at the handheld's size (240 by 320) and a desktop
-// window's (1280 by 1024), in "David CLM" at the default size.
+// window's (1280 by 1024), in "David CLM" at the default size. The scaled
+// steps draw the window's surface at a device pixel ratio: 3840 by 2160
+// device pixels at 2 and 1920 by 1080 at 1.5 (the third argument is the
+// ratio in hundredths).
 //
 //   build/bench/quenzil_reader_bench
 //
@@ -17,6 +20,8 @@
 #include <vector>
 
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/surface_qt.h"
+#include "platform/qt/window_qt.h"
 #include "platform/registry.h"
 #include "platform/registry_store.h"
 #include "reader/commands.h"
@@ -62,6 +67,30 @@ void StepArticleBench(benchmark::State& state) {
   state.counters["top_rows"] = Reader.TopPane->lineCount;
 }
 BENCHMARK(StepArticleBench)->Args({240, 320})->Args({1280, 1024})->Unit(benchmark::kMicrosecond);
+
+void StepArticleScaledBench(benchmark::State& state) {
+  WindowHandle window = StartOnce();
+  const auto width = static_cast<int32_t>(state.range(0));
+  const auto height = static_cast<int32_t>(state.range(1));
+  const double scale = static_cast<double>(state.range(2)) / 100;
+  MoveWindow(window, {0, 0, width, height}, true);
+  ProcessPendingEvents();
+  SurfaceHandle surface = LiveWindow(window)->surface;
+  SetSurfaceScale(surface, scale, kWhite);
+  const Rect client = GetClientRect(window);
+  if (client.right != width || client.bottom != height || SurfaceScale(surface) != scale) {
+    state.SkipWithError("the window did not take the size and scale");
+    return;
+  }
+  for (auto _ : state) {
+    StepArticle(window, 2);
+    benchmark::DoNotOptimize(Reader.Lesson);
+  }
+  state.counters["device_width"] = SurfaceImage(surface).width();
+  state.counters["top_rows"] = Reader.TopPane->lineCount;
+  SetSurfaceScale(surface, 1, kWhite);
+}
+BENCHMARK(StepArticleScaledBench)->Args({1920, 1080, 200})->Args({1280, 720, 150})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
