@@ -28,6 +28,7 @@
 
 #include "chooser/chooser.h"
 #include "content/letters.h"
+#include "dialogs/dialogs.h"
 #include "pane/pane.h"
 #include "platform/bitmap.h"
 #include "platform/qt/qt_backend.h"
@@ -506,6 +507,37 @@ TEST_F(QtScreenRatio, AChooserGlyphShowsAndATapOnItTogglesItsHeading) {
   });
   ASSERT_TRUE(found.has_value()) << "no heading's glyph shows";
   EXPECT_NE(after, before) << "the heading tapped did not open or close";
+}
+
+// The About box's link, an owner-drawn button with a kept surface of its
+// own: at the process's ratio it shows the button's device pixels, and at 2
+// its text is drawn at the device resolution, not doubled.
+TEST_F(QtScreenRatio, TheAboutLinkIsDrawnAtTheDeviceResolution) {
+  QImage shown;
+  QSize logical;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* frame = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!frame || !frame->isVisible()) return;
+    poll.stop();
+    for (QWidget* widget : frame->findChildren<QWidget*>()) {
+      if (widget->cursor().shape() != Qt::PointingHandCursor) continue;
+      logical = widget->size();
+      shown = widget->grab().toImage();
+    }
+    frame->reject();
+  });
+  poll.start();
+  AboutBox(nullptr, 0);
+  poll.stop();
+  ASSERT_FALSE(shown.isNull()) << "no link";
+  EXPECT_EQ(shown.width(), std::lround(logical.width() * Ratio()));
+  EXPECT_EQ(shown.height(), std::lround(logical.height() * Ratio()));
+  ASSERT_FALSE(BoxOf(shown, IsInk).isEmpty()) << "the link shows no text";
+  if (Ratio() == 2) {
+    EXPECT_LT(UniformInkBlocks(shown, shown.rect()), 0.6);
+  }
 }
 
 // --- The letter keyboard ---------------------------------------------------------------
