@@ -14,6 +14,9 @@ enum : uint16_t {
   kResourceIcon = 3,
   kResourceDialog = 5,
   kResourceRcData = 10,
+  // A bitmap drawn again at twice the size, under the id of its plain
+  // kResourceBitmap: screens of more pixels per logical pixel show it.
+  kResourceBitmapTwice = 0x8002,
 };
 
 // The program instance that resources belong to. The desktop program has one

@@ -185,7 +185,7 @@ std::u16string_view LoadString(uint16_t id) {
 
 std::span<const ResourceEntry> ProgramResources() {
   // Built on first use: the pictures' sizes live in another file.
-  static const std::array<ResourceEntry, 8> table = {{
+  static const std::array<ResourceEntry, 14> table = {{
       {kResourceBitmap, kBitmapAboutLogo, kAboutLogoBitmapSize, kAboutLogoBitmap},
       {kResourceBitmap, kBitmapToolButtons, kToolbarBitmapSize, kToolbarBitmap},
       {kResourceBitmap, kBitmapLetterKeyboard, kLetterKeyboardBitmapSize, kLetterKeyboardBitmap},
@@ -194,6 +194,12 @@ std::span<const ResourceEntry> ProgramResources() {
       {kResourceBitmap, kBitmapGlyphEntry, kGlyphEntryBitmapSize, kGlyphEntryBitmap},
       {kResourceIcon, kIconProgram, kProgramIconSize, kProgramIcon},
       {kResourceRcData, kMenuBarMain, kMainMenuBar.size(), kMainMenuBar.data()},
+      {kResourceBitmapTwice, kBitmapAboutLogo, kAboutLogoTwiceBitmapSize, kAboutLogoTwiceBitmap},
+      {kResourceBitmapTwice, kBitmapToolButtons, kToolbarTwiceBitmapSize, kToolbarTwiceBitmap},
+      {kResourceBitmapTwice, kBitmapLetterKeyboard, kLetterKeyboardTwiceBitmapSize, kLetterKeyboardTwiceBitmap},
+      {kResourceBitmapTwice, kBitmapGlyphClosed, kGlyphClosedTwiceBitmapSize, kGlyphClosedTwiceBitmap},
+      {kResourceBitmapTwice, kBitmapGlyphOpen, kGlyphOpenTwiceBitmapSize, kGlyphOpenTwiceBitmap},
+      {kResourceBitmapTwice, kBitmapGlyphEntry, kGlyphEntryTwiceBitmapSize, kGlyphEntryTwiceBitmap},
   }};
   return table;
 }

@@ -41,6 +41,7 @@ struct PlatformBar : BarMenus {
   std::map<uint16_t, std::vector<QAction*>> items;  // the actions of each item id
   std::vector<std::u16string> tooltips;             // the menu's; the strip shows none for it
   QImage images;                                    // the button strip
+  QImage imagesTwice;                               // the strip at twice the size; null when there is none
   int32_t imageWidth = 0;
   int32_t imageHeight = 0;
   bool destroyed = false;
@@ -210,6 +211,13 @@ void AddBarBitmap(BarHandle bar, uint16_t bitmapId, int32_t images, int32_t imag
   if (!entry || !DecodeBitmap({LoadResource(entry), SizeofResource(entry)}, &pixels)) return;
   if (pixels.width < images * imageWidth || pixels.height < imageHeight) return;
   b->images = BitmapImage(pixels);
+  b->imagesTwice = {};
+  const ResourceEntry* twice = FindResource(bitmapId, kResourceBitmapTwice);
+  BitmapPixels twicePixels;
+  if (twice && DecodeBitmap({LoadResource(twice), SizeofResource(twice)}, &twicePixels) &&
+      twicePixels.width == 2 * pixels.width && twicePixels.height == 2 * pixels.height) {
+    b->imagesTwice = BitmapImage(twicePixels);
+  }
   b->imageWidth = imageWidth;
   b->imageHeight = imageHeight;
 }
@@ -218,9 +226,18 @@ void AddBarButtons(BarHandle bar, std::span<const ToolButton> buttons) {
   PlatformBar* b = LiveBar(bar);
   if (!b) return;
   for (const ToolButton& button : buttons) {
+    // The plain picture and, for screens of two device pixels to the logical
+    // one, the twice-size picture: the icon shows the one that fits.
     QIcon icon;
     if (!b->images.isNull() && (button.image + 1) * b->imageWidth <= b->images.width()) {
-      icon = QIcon(QPixmap::fromImage(b->images.copy(button.image * b->imageWidth, 0, b->imageWidth, b->imageHeight)));
+      icon.addPixmap(
+          QPixmap::fromImage(b->images.copy(button.image * b->imageWidth, 0, b->imageWidth, b->imageHeight)));
+      if (!b->imagesTwice.isNull()) {
+        QPixmap twice = QPixmap::fromImage(
+            b->imagesTwice.copy(2 * button.image * b->imageWidth, 0, 2 * b->imageWidth, 2 * b->imageHeight));
+        twice.setDevicePixelRatio(2);
+        icon.addPixmap(twice);
+      }
     }
     QToolButton* tool = AddButton(b);
     tool->setIcon(icon);

@@ -325,8 +325,10 @@ class OwnerDrawButton : public QWidget {
   void paintEvent(QPaintEvent*) override {
     SurfaceHandle surface = window_->surface;
     if (!surface) return;
-    // A hidden widget's resizes reach it only when shown: the surface takes its size now.
-    if (SurfaceImage(surface).size() != size()) ResizeWindowSurface(surface, width(), height(), 0xFFFFFF);
+    // A hidden widget's resizes reach it only when shown: the surface takes
+    // its size, and the ratio of the screen it shows on, now.
+    SetSurfaceScale(surface, devicePixelRatioF(), 0xFFFFFF);
+    if (SurfaceSize(surface) != size()) ResizeWindowSurface(surface, width(), height(), 0xFFFFFF);
     // An ended dialog may have released what it draws with (a font): its
     // button shows what was drawn last until the dialog goes.
     PlatformWindow* dialog = LiveWindow(window_->parent);
@@ -432,10 +434,12 @@ uint16_t BitmapIdOf(std::u16string_view text) {
   return id <= 0xFFFF ? static_cast<uint16_t>(id) : 0;
 }
 
+// Shows a picture at its logical size, drawn from the bitmap's picture at
+// the device pixel ratio of the label's screen.
 void ShowBitmap(QLabel* label, BitmapHandle bitmap) {
-  const QImage image = BitmapQImage(bitmap);
+  const QImage image = BitmapQImageAt(bitmap, label->devicePixelRatioF());
   label->setPixmap(QPixmap::fromImage(image));
-  if (!image.isNull()) label->resize(image.size());
+  if (!image.isNull()) label->resize(BitmapWidth(bitmap), BitmapHeight(bitmap));
 }
 
 }  // namespace

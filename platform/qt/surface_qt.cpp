@@ -10,6 +10,16 @@
 // or reordered. Black text on white comes out as Qt draws it; other colours
 // blend the same coverage linearly.
 //
+// A surface has a scale, the device pixel ratio of the screen it is shown
+// on: its image holds width x scale by height x scale device pixels, while
+// every coordinate it is given stays in logical pixels. Each edge is mapped
+// to the device with the same rounding, so rectangles that meet in logical
+// pixels meet on the device. Text is measured at the logical size, as at
+// scale 1; its glyphs are rasterised from the face at the device size and
+// placed at the device positions of the logical pens. Bitmaps are drawn
+// from their picture at the device size: a twice-size picture where the
+// bitmap has one, else the picture scaled.
+//
 // Sections: fonts; surfaces; fonts and text metrics; measuring; drawing text;
 // rectangles; bitmaps; screen metrics; font families.
 #include <QApplication>
@@ -42,7 +52,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/bitmap.h"
 #include "platform/qt/surface_qt.h"
+#include "platform/resources.h"
 #include "platform/surface_state.h"
 
 namespace {
@@ -83,6 +95,16 @@ constexpr int32_t kRasterMargin = 4;
 
 }  // namespace
 
+// A font's glyphs rasterised at one scale other than 1: its faces at the
+// device pixel size and the masks drawn from them, by character.
+struct ScaledRaster {
+  double scale = 1;
+  QRawFont raw;
+  std::vector<QRawFont> fallbackFaces;  // the font's fallback faces at this scale, by the same index
+  std::vector<GlyphMask> masks;
+  std::array<std::unique_ptr<std::array<int32_t, kPageSize>>, kPageCount> pages;  // kNoMask: not rasterised yet
+};
+
 struct PlatformFont {
   FontDescription description;
   QFont font;      // as described
@@ -96,16 +118,22 @@ struct PlatformFont {
   int32_t underlineTop = 0;  // from the top of the cell
   int32_t underlineThickness = 1;
   std::array<std::unique_ptr<GlyphPage>, kPageCount> pages;
+  std::vector<std::unique_ptr<ScaledRaster>> scaled;  // the other scales the font was drawn at
 };
 
 struct PlatformBitmap {
   int32_t width;
   int32_t height;
   std::vector<QRgb> pixels;  // rows from the top
+  QImage twice;              // the same picture drawn at twice the size; null when there is none
+  QImage scaled;             // the picture last needed at another size than its own and twice it
 };
 
 struct PlatformSurface {
-  QImage image;
+  QImage image;       // device pixels
+  int32_t width = 0;  // logical pixels
+  int32_t height = 0;
+  double scale = 1;       // device pixels per logical pixel
   uchar* bits = nullptr;  // the image's pixels; the image is never shared, so they stay put
   qsizetype stride = 0;
   FontHandle font = nullptr;
@@ -129,13 +157,28 @@ Rect Intersect(const Rect& a, const Rect& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
-Rect Whole(const PlatformSurface* s) { return {0, 0, s->image.width(), s->image.height()}; }
+// The surface's logical area.
+Rect Whole(const PlatformSurface* s) { return {0, 0, s->width, s->height}; }
+
+// A logical edge's device pixel; every edge is rounded alike, so that areas
+// meeting in logical pixels meet on the device.
+int32_t ToDevice(double scale, int32_t v) {
+  if (scale == 1) return v;
+  const double device = std::floor(v * scale + 0.5);
+  return static_cast<int32_t>(std::clamp(device, double{INT32_MIN}, double{INT32_MAX}));
+}
+
+int32_t ToDevice(const PlatformSurface* s, int32_t v) { return ToDevice(s->scale, v); }
+
+Rect ToDevice(const PlatformSurface* s, const Rect& r) {
+  return {ToDevice(s, r.left), ToDevice(s, r.top), ToDevice(s, r.right), ToDevice(s, r.bottom)};
+}
 
 QRgb* Row(PlatformSurface* s, int32_t y) { return reinterpret_cast<QRgb*>(s->bits + s->stride * y); }
 
-// Fills exactly the pixels of r that lie on the surface.
+// Fills exactly the device pixels of r (logical) that lie on the surface.
 void Fill(PlatformSurface* s, const Rect& r, Colour colour) {
-  const Rect on = Intersect(r, Whole(s));
+  const Rect on = ToDevice(s, Intersect(r, Whole(s)));
   if (IsEmpty(on)) return;
   s->touched = true;
   // One row by hand, the others copied from it: copying runs at memory speed.
@@ -185,7 +228,8 @@ void BlendSpan(QRgb* out, const uint8_t* in, int32_t count, QRgb colour) {
   for (; i < count; ++i) out[i] = Blend(colour, in[i], out[i]);
 }
 
-// Blends a mask in colour with its origin at (x, baseline), within clip.
+// Blends a mask in colour with its origin at (x, baseline), within clip; all
+// in device pixels.
 void BlendMask(PlatformSurface* s, const GlyphMask& m, int32_t x, int32_t baseline, const Rect& clip, QRgb colour) {
   const int32_t left = x + m.left;
   const int32_t top = baseline + m.top;
@@ -328,6 +372,42 @@ const GlyphMask& MaskOf(PlatformFont& f, Glyph& g) {
   return f.masks[static_cast<size_t>(g.mask)];
 }
 
+// The raster of f at scale (not 1), made the first time it is asked for.
+ScaledRaster& RasterAt(PlatformFont& f, double scale) {
+  for (const auto& r : f.scaled) {
+    if (r->scale == scale) return *r;
+  }
+  auto raster = std::make_unique<ScaledRaster>();
+  raster->scale = scale;
+  raster->raw = f.raw;
+  if (raster->raw.isValid()) raster->raw.setPixelSize(f.raw.pixelSize() * scale);
+  f.scaled.push_back(std::move(raster));
+  return *f.scaled.back();
+}
+
+// A glyph's mask at the surface's scale: at 1 the font's own, else
+// rasterised from the face at the device size.
+const GlyphMask& MaskAt(PlatformFont& f, Glyph& g, char16_t c, double scale) {
+  if (scale == 1) return MaskOf(f, g);
+  ScaledRaster& r = RasterAt(f, scale);
+  auto& page = r.pages[c >> kPageBits];
+  if (!page) {
+    page = std::make_unique<std::array<int32_t, kPageSize>>();
+    page->fill(kNoMask);
+  }
+  int32_t& mask = (*page)[c & (kPageSize - 1)];
+  if (mask == kNoMask) {
+    while (r.fallbackFaces.size() < f.fallbackFaces.size()) {
+      QRawFont face = f.fallbackFaces[r.fallbackFaces.size()];
+      face.setPixelSize(face.pixelSize() * scale);
+      r.fallbackFaces.push_back(face);
+    }
+    r.masks.push_back(Rasterise(g.face == 0 ? r.raw : r.fallbackFaces[g.face - 1], g.index));
+    mask = static_cast<int32_t>(r.masks.size() - 1);
+  }
+  return r.masks[static_cast<size_t>(mask)];
+}
+
 // The font every surface starts with; it lives for the run.
 FontHandle DefaultFont() {
   static FontHandle font = CreateFont(FontDescription{});
@@ -348,15 +428,18 @@ void DrawRun(PlatformSurface* s, int32_t x, int32_t y, const char16_t* text, int
   const Rect visible = Intersect(clip, Whole(s));
   s->touched = true;
   if (IsEmpty(visible)) return;
+  const Rect deviceClip = ToDevice(s, visible);
   const bool underline = f.description.underline;
   const int32_t width = fillCell || underline ? RunWidth(f, text, n) : 0;
   if (fillCell) Fill(s, Intersect({x, y, x + width, y + f.height}, visible), s->state.backgroundColour);
   const QRgb colour = ToQRgb(s->state.textColour);
-  const int32_t baseline = y + f.ascent;
+  const int32_t baseline = ToDevice(s, y + f.ascent);
   int32_t pen = x;
   for (int32_t i = 0; i < n; ++i) {
     Glyph& g = LookUp(f, text[i]);
-    if (g.face != kNoFace) BlendMask(s, MaskOf(f, g), pen, baseline, visible, colour);
+    if (g.face != kNoFace) {
+      BlendMask(s, MaskAt(f, g, text[i], s->scale), ToDevice(s, pen), baseline, deviceClip, colour);
+    }
     pen += g.advance;
   }
   if (underline) {
@@ -368,6 +451,10 @@ void DrawRun(PlatformSurface* s, int32_t x, int32_t y, const char16_t* text, int
 }  // namespace
 
 const QImage& SurfaceImage(SurfaceHandle surface) { return surface->image; }
+
+QSize SurfaceSize(SurfaceHandle surface) { return surface ? QSize(surface->width, surface->height) : QSize(); }
+
+double SurfaceScale(SurfaceHandle surface) { return surface ? surface->scale : 1; }
 
 bool TakeSurfaceTouched(SurfaceHandle surface) {
   if (!surface || !surface->touched) return false;
@@ -398,6 +485,8 @@ SurfaceHandle CreateImageSurface(int32_t width, int32_t height) {
   if (!s) return nullptr;
   s->image = QImage(width, height, QImage::Format_RGB32);
   if (s->image.isNull()) return nullptr;
+  s->width = width;
+  s->height = height;
   s->bits = s->image.bits();
   s->stride = s->image.bytesPerLine();
   s->font = font;
@@ -417,29 +506,57 @@ SurfaceHandle CreateWindowSurface(int32_t width, int32_t height, Colour fill) {
   return s;
 }
 
-void ResizeWindowSurface(SurfaceHandle surface, int32_t width, int32_t height, Colour fill) {
-  if (!surface) return;
-  width = std::max(width, 0);
-  height = std::max(height, 0);
+namespace {
+
+// Gives the surface a new logical size and scale: its device pixels that
+// stay on it stay put and the new area is filled with fill.
+void Remake(SurfaceHandle surface, int32_t width, int32_t height, double scale, Colour fill) {
   const QImage& old = surface->image;
-  if (old.width() == width && old.height() == height) return;
-  QImage image(width, height, QImage::Format_RGB32);
-  if (width > 0 && height > 0 && image.isNull()) return;  // no memory: keep the old size
-  const int32_t keptWidth = std::min(width, static_cast<int32_t>(old.width()));
-  const int32_t keptHeight = std::min(height, static_cast<int32_t>(old.height()));
-  for (int32_t y = 0; y < keptHeight; ++y) {
-    std::memcpy(image.scanLine(y), old.constScanLine(y), static_cast<size_t>(keptWidth) * sizeof(QRgb));
+  const int32_t deviceWidth = ToDevice(scale, width);
+  const int32_t deviceHeight = ToDevice(scale, height);
+  QImage image(deviceWidth, deviceHeight, QImage::Format_RGB32);
+  if (deviceWidth > 0 && deviceHeight > 0 && image.isNull()) return;  // no memory: keep the old size
+  image.setDevicePixelRatio(scale);
+  const bool keep = scale == surface->scale;
+  const int32_t keptWidth = keep ? std::min(width, surface->width) : 0;
+  const int32_t keptHeight = keep ? std::min(height, surface->height) : 0;
+  const int32_t keptDeviceWidth = ToDevice(scale, keptWidth);
+  for (int32_t y = 0; y < ToDevice(scale, keptHeight); ++y) {
+    std::memcpy(image.scanLine(y), old.constScanLine(y), static_cast<size_t>(keptDeviceWidth) * sizeof(QRgb));
   }
   surface->image = std::move(image);
   surface->bits = surface->image.bits();
   surface->stride = surface->image.bytesPerLine();
+  surface->width = width;
+  surface->height = height;
+  surface->scale = scale;
   Fill(surface, {keptWidth, 0, width, height}, fill);
   Fill(surface, {0, keptHeight, keptWidth, height}, fill);
 }
 
+}  // namespace
+
+void ResizeWindowSurface(SurfaceHandle surface, int32_t width, int32_t height, Colour fill) {
+  if (!surface) return;
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (surface->width == width && surface->height == height) return;
+  Remake(surface, width, height, surface->scale, fill);
+}
+
+bool SetSurfaceScale(SurfaceHandle surface, double scale, Colour fill) {
+  if (!surface || !(scale > 0) || scale == surface->scale) return false;
+  Remake(surface, surface->width, surface->height, scale, fill);
+  return surface->scale == scale;
+}
+
 Colour GetPixel(SurfaceHandle surface, int32_t x, int32_t y) {
-  if (!surface || x < 0 || y < 0 || x >= surface->image.width() || y >= surface->image.height()) return kNoPixel;
-  return FromQRgb(Row(surface, y)[x]);
+  if (!surface || x < 0 || y < 0 || x >= surface->width || y >= surface->height) return kNoPixel;
+  // The top left device pixel of the logical one.
+  const int32_t deviceX = std::min(ToDevice(surface, x), static_cast<int32_t>(surface->image.width()) - 1);
+  const int32_t deviceY = std::min(ToDevice(surface, y), static_cast<int32_t>(surface->image.height()) - 1);
+  if (deviceX < 0 || deviceY < 0) return kNoPixel;
+  return FromQRgb(Row(surface, deviceY)[deviceX]);
 }
 
 // --- Fonts and text metrics -------------------------------------------------------
@@ -548,13 +665,65 @@ void FillRect(SurfaceHandle surface, const Rect& rect, BrushHandle brush) {
 
 // --- Bitmaps ----------------------------------------------------------------------------
 
+namespace {
+
+QImage ToQImage(const BitmapPixels& pixels) {
+  QImage image(pixels.width, pixels.height, QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  for (int32_t y = 0; y < pixels.height; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int32_t x = 0; x < pixels.width; ++x) {
+      row[x] =
+          ToQRgb(pixels.pixels[static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + static_cast<size_t>(x)]);
+    }
+  }
+  return image;
+}
+
+// The twice-size picture of a bitmap resource whose plain picture has these
+// pixels: a bitmap made from a resource (LoadBitmap) gets it that way.
+// Nothing for other pixels.
+QImage TwiceSizePicture(int32_t width, int32_t height, const Colour* pixels) {
+  struct Pair {
+    BitmapPixels plain;
+    QImage twice;
+  };
+  static const std::vector<Pair> pairs = [] {
+    std::vector<Pair> found;
+    for (const ResourceEntry& entry : ProgramResources()) {
+      if (entry.kind != kResourceBitmapTwice) continue;
+      const ResourceEntry* plainEntry = FindResource(entry.id, kResourceBitmap);
+      Pair pair;
+      BitmapPixels twice;
+      if (!plainEntry || !DecodeBitmap({plainEntry->bytes, plainEntry->size}, &pair.plain) ||
+          !DecodeBitmap({entry.bytes, entry.size}, &twice) || twice.width != 2 * pair.plain.width ||
+          twice.height != 2 * pair.plain.height) {
+        continue;
+      }
+      pair.twice = ToQImage(twice);
+      found.push_back(std::move(pair));
+    }
+    return found;
+  }();
+  for (const Pair& pair : pairs) {
+    if (pair.plain.width == width && pair.plain.height == height &&
+        std::equal(pair.plain.pixels.begin(), pair.plain.pixels.end(), pixels)) {
+      return pair.twice;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 BitmapHandle CreateBitmap(int32_t width, int32_t height, const Colour* pixels) {
   if (width <= 0 || height <= 0 || !pixels) return nullptr;
-  std::unique_ptr<PlatformBitmap> bitmap(new (std::nothrow) PlatformBitmap{width, height, {}});
+  std::unique_ptr<PlatformBitmap> bitmap(new (std::nothrow) PlatformBitmap{width, height, {}, {}, {}});
   if (!bitmap) return nullptr;
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   bitmap->pixels.reserve(count);
   for (size_t i = 0; i < count; ++i) bitmap->pixels.push_back(ToQRgb(pixels[i]));
+  bitmap->twice = TwiceSizePicture(width, height, pixels);
   ++BitmapsLive;
   return bitmap.release();
 }
@@ -565,6 +734,36 @@ void DeleteBitmap(BitmapHandle bitmap) {
 }
 
 int32_t BitmapWidth(BitmapHandle bitmap) { return bitmap ? bitmap->width : 0; }
+
+namespace {
+
+// The bitmap's picture at a size of device pixels, for a scale other than
+// 1: the twice-size picture when the size is twice the bitmap's, else the
+// nearest picture scaled to it, smoothly unless by a whole number. A bitmap
+// drawn at a fractional scale covers a whole number of device pixels that
+// depends on where it lands, so the size is asked for, not the scale.
+const QImage& PictureSized(PlatformBitmap* bitmap, QSize size) {
+  const QSize plain(bitmap->width, bitmap->height);
+  if (size == plain * 2 && !bitmap->twice.isNull()) return bitmap->twice;
+  if (bitmap->scaled.size() == size) return bitmap->scaled;
+  const bool larger = size.width() > plain.width() || size.height() > plain.height();
+  const QImage source = larger && !bitmap->twice.isNull() ? bitmap->twice : BitmapQImage(bitmap);
+  const bool whole = size.width() % source.width() == 0 && size.height() % source.height() == 0 &&
+                     size.width() / source.width() == size.height() / source.height();
+  bitmap->scaled = source.scaled(size, Qt::IgnoreAspectRatio, whole ? Qt::FastTransformation : Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_RGB32);
+  return bitmap->scaled;
+}
+
+}  // namespace
+
+QImage BitmapQImageAt(BitmapHandle bitmap, double scale) {
+  if (!bitmap || scale == 1 || !(scale > 0)) return BitmapQImage(bitmap);
+  QImage image = PictureSized(
+      bitmap, QSize(std::max(1, ToDevice(scale, bitmap->width)), std::max(1, ToDevice(scale, bitmap->height))));
+  image.setDevicePixelRatio(scale);
+  return image;
+}
 
 QImage BitmapQImage(BitmapHandle bitmap) {
   if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0) return {};
@@ -584,13 +783,31 @@ void CopyBitmap(SurfaceHandle surface, int32_t x, int32_t y, int32_t width, int3
                 int32_t sourceX, int32_t sourceY) {
   if (!surface || !bitmap || width <= 0 || height <= 0) return;
   // The source pixels inside the bitmap whose destinations lie on the surface.
-  const Rect source = Intersect(
-      Intersect({sourceX, sourceY, sourceX + width, sourceY + height}, {0, 0, bitmap->width, bitmap->height}),
-      {sourceX - x, sourceY - y, sourceX - x + surface->image.width(), sourceY - y + surface->image.height()});
+  const Rect source =
+      Intersect(Intersect({sourceX, sourceY, sourceX + width, sourceY + height}, {0, 0, bitmap->width, bitmap->height}),
+                {sourceX - x, sourceY - y, sourceX - x + surface->width, sourceY - y + surface->height});
   if (IsEmpty(source)) return;
   surface->touched = true;
   const int32_t dx = x - sourceX;
   const int32_t dy = y - sourceY;
+  if (surface->scale != 1) {
+    // The whole bitmap covers the device pixels of its logical rectangle at
+    // the place it lands; the picture is made at that size and the part
+    // copied taken from it.
+    const int32_t originX = ToDevice(surface, dx);
+    const int32_t originY = ToDevice(surface, dy);
+    const QSize size(std::max(1, ToDevice(surface, dx + bitmap->width) - originX),
+                     std::max(1, ToDevice(surface, dy + bitmap->height) - originY));
+    const QImage& picture = PictureSized(bitmap, size);
+    const Rect to =
+        Intersect(ToDevice(surface, {source.left + dx, source.top + dy, source.right + dx, source.bottom + dy}),
+                  {originX, originY, originX + size.width(), originY + size.height()});
+    for (int32_t ty = to.top; ty < to.bottom; ++ty) {
+      const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(ty - originY));
+      std::copy(from + (to.left - originX), from + (to.right - originX), Row(surface, ty) + to.left);
+    }
+    return;
+  }
   for (int32_t sy = source.top; sy < source.bottom; ++sy) {
     const QRgb* from = bitmap->pixels.data() + static_cast<size_t>(sy) * static_cast<size_t>(bitmap->width);
     std::copy(from + source.left, from + source.right, Row(surface, sy + dy) + source.left + dx);

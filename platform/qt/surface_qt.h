@@ -3,13 +3,23 @@
 
 #include <QFont>
 #include <QImage>
+#include <QSize>
 
 #include "platform/surface.h"
 
 // The image a surface draws into; everything drawn so far is in it. The
 // surface writes the pixels in place, so a shallow copy goes on seeing later
-// drawing; QImage::copy() keeps a snapshot.
+// drawing; QImage::copy() keeps a snapshot. Its pixels are device pixels and
+// its device pixel ratio is the surface's scale.
 const QImage& SurfaceImage(SurfaceHandle surface);
+// A surface's size in logical pixels, the ones it is drawn in.
+QSize SurfaceSize(SurfaceHandle surface);
+// Device pixels per logical pixel: 1 unless SetSurfaceScale gave another.
+double SurfaceScale(SurfaceHandle surface);
+// Remakes the surface at another scale (the device pixel ratio of the screen
+// that shows it), filled with fill: what was drawn is gone, so its window
+// draws everything again. False when nothing changed.
+bool SetSurfaceScale(SurfaceHandle surface, double scale, Colour fill);
 
 // A window's kept surface of width by height (0 allowed), filled with fill.
 SurfaceHandle CreateWindowSurface(int32_t width, int32_t height, Colour fill);
@@ -24,6 +34,9 @@ bool TakeSurfaceTouched(SurfaceHandle surface);
 
 // A bitmap's pixels as an image; a null image for nothing.
 QImage BitmapQImage(BitmapHandle bitmap);
+// A bitmap's picture for a screen of that device pixel ratio: its device
+// pixels, with the ratio set, so that it shows at the bitmap's logical size.
+QImage BitmapQImageAt(BitmapHandle bitmap, double scale);
 
 // The Qt font a font handle stands for; the application's font for nothing.
 QFont QtFont(FontHandle font);

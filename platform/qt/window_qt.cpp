@@ -107,6 +107,14 @@ QSize DefaultClientSize() {
   return {std::max(width, 240), std::max(height, 320)};
 }
 
+// Has a window's surface follow the device pixel ratio of the screen its
+// widget is on (it moved to another screen, or the screen's ratio changed):
+// the surface is remade at the new ratio and all of it drawn again.
+void FollowDeviceRatio(PlatformWindow* w) {
+  if (!w->surface || !w->widget) return;
+  if (SetSurfaceScale(w->surface, w->widget->devicePixelRatioF(), w->brush->colour)) Mark(w, nullptr, true);
+}
+
 // Icon resource id as the window's icon; a null icon when it is missing.
 QIcon IconOf(uint16_t id) {
   const ResourceEntry* entry = id ? FindResource(id, kResourceIcon) : nullptr;
@@ -203,10 +211,18 @@ class WindowWidget : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override {
+    FollowDeviceRatio(window_);
     PaintIfMarked(window_);
     if (!window_->surface) return;
     QPainter painter(this);
-    painter.drawImage(event->rect(), SurfaceImage(window_->surface), event->rect());
+    const QImage& image = SurfaceImage(window_->surface);
+    if (image.devicePixelRatio() == 1) {
+      painter.drawImage(event->rect(), image, event->rect());
+    } else {
+      // The image has the screen's pixels and ratio: it is copied 1:1.
+      painter.setClipRegion(event->region());
+      painter.drawImage(QPointF(0, 0), image);
+    }
     painter.end();
     if (!window_->parent) EndAtFirstFrameIfAsked();
   }
@@ -443,6 +459,7 @@ WindowHandle CreateWindow(std::u16string_view className, std::u16string_view tit
   }
   auto* widget = new WindowWidget(w, parentWindow ? parentWindow->widget.data() : nullptr);
   w->widget = widget;
+  if (w->surface) SetSurfaceScale(w->surface, widget->devicePixelRatioF(), w->brush->colour);
   widget->setWindowTitle(ToQString(title));
   if (!parent) {
     const QIcon icon = IconOf(c->iconId);
@@ -475,6 +492,7 @@ PlatformWindow* CreateClientWindow(std::u16string_view className, std::u16string
     return nullptr;
   }
   w->widget = new WindowWidget(w, qtParent);
+  SetSurfaceScale(w->surface, w->widget->devicePixelRatioF(), w->brush->colour);
   w->widget->resize(size);
   w->clientWidth = size.width();
   w->clientHeight = size.height();

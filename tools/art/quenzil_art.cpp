@@ -3,7 +3,8 @@
 // Draws the program's pictures with plain code and writes them out: OUT.cpp
 // holds the button strip, the program icon, the chooser's glyphs, the
 // search dialog's letter keyboard and the About box's logo in the raw bitmap
-// format of platform/bitmap.h, OUT.png the icon again for the desktop entry.
+// format of platform/bitmap.h, each picture but the icon also at twice its
+// size for screens of more pixels, OUT.png the icon again for the desktop entry.
 // With --pictures, the letter keyboard and the logo also go to
 // DIR/letter-keyboard.png and DIR/about-logo.png, each pixel N x N (3 by
 // default), to look at or to show in the documentation. With --icons, the
@@ -774,6 +775,42 @@ Canvas AboutLogo() {
 
 BitmapPixels ToBitmap(const Canvas& canvas) { return BitmapPixels{canvas.Width(), canvas.Height(), canvas.Pixels()}; }
 
+// The picture at twice the size, for screens of two device pixels to the
+// logical one. Each pixel becomes four; a corner of the four takes the
+// colour of the two neighbours it touches when they agree with each other
+// and not with the pixels across, so that diagonal strokes step in half
+// pixels rather than whole ones and straight edges stay straight. Only
+// colours of the picture itself are used, so a two-tone picture stays two
+// tones and the key colour never mixes into an edge; every pixel keeps its
+// place, so what is hit at a logical point is the same at either size.
+BitmapPixels Twice(const BitmapPixels& plain) {
+  const int width = plain.width;
+  const int height = plain.height;
+  const auto at = [&](int x, int y) {
+    x = std::clamp(x, 0, width - 1);
+    y = std::clamp(y, 0, height - 1);
+    return plain.pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+  };
+  BitmapPixels doubled{2 * width, 2 * height, std::vector<Colour>(static_cast<size_t>(4) * plain.pixels.size())};
+  const auto set = [&](int x, int y, Colour colour) {
+    doubled.pixels[static_cast<size_t>(y) * static_cast<size_t>(doubled.width) + static_cast<size_t>(x)] = colour;
+  };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const Colour centre = at(x, y);
+      const Colour up = at(x, y - 1);
+      const Colour down = at(x, y + 1);
+      const Colour left = at(x - 1, y);
+      const Colour right = at(x + 1, y);
+      const bool corners = up != down && left != right;
+      set(2 * x, 2 * y, corners && left == up ? left : centre);
+      set(2 * x + 1, 2 * y, corners && up == right ? right : centre);
+      set(2 * x, 2 * y + 1, corners && left == down ? left : centre);
+      set(2 * x + 1, 2 * y + 1, corners && down == right ? right : centre);
+    }
+  return doubled;
+}
+
 // A C++ array definition of the bytes, 16 to a line, and its size.
 std::string ArraySource(const char* name, const std::vector<uint8_t>& bytes) {
   std::string text = "const uint8_t " + std::string(name) + "[] = {";
@@ -784,6 +821,16 @@ std::string ArraySource(const char* name, const std::vector<uint8_t>& bytes) {
     text += number;
   }
   text += "\n};\nconst uint32_t " + std::string(name) + "Size = " + std::to_string(bytes.size()) + "u;\n";
+  return text;
+}
+
+// The arrays of a picture at its own size and at twice it: name, and name
+// with "Twice" before "Bitmap".
+std::string PictureSources(const std::string& name, const BitmapPixels& plain) {
+  const std::string stem = name.substr(0, name.size() - std::string_view("Bitmap").size());
+  std::string text = ArraySource(name.c_str(), EncodeBitmap(plain));
+  text += "\n";
+  text += ArraySource((stem + "TwiceBitmap").c_str(), EncodeBitmap(Twice(plain)));
   return text;
 }
 
@@ -1066,19 +1113,19 @@ int main(int argc, char** argv) {
     const Canvas icon = ProgramIcon();
     const Canvas keyboard = LetterKeyboard();
     const Canvas logo = AboutLogo();
-    source += ArraySource("kToolbarBitmap", EncodeBitmap(ToBitmap(ToolbarStrip())));
+    source += PictureSources("kToolbarBitmap", ToBitmap(ToolbarStrip()));
     source += "\n";
     source += ArraySource("kProgramIcon", EncodeBitmap(ToBitmap(icon)));
     source += "\n";
-    source += ArraySource("kGlyphClosedBitmap", EncodeBitmap(Glyph(kClosedArt)));
+    source += PictureSources("kGlyphClosedBitmap", Glyph(kClosedArt));
     source += "\n";
-    source += ArraySource("kGlyphOpenBitmap", EncodeBitmap(Glyph(kOpenArt)));
+    source += PictureSources("kGlyphOpenBitmap", Glyph(kOpenArt));
     source += "\n";
-    source += ArraySource("kGlyphEntryBitmap", EncodeBitmap(Glyph(kEntryArt)));
+    source += PictureSources("kGlyphEntryBitmap", Glyph(kEntryArt));
     source += "\n";
-    source += ArraySource("kLetterKeyboardBitmap", EncodeBitmap(ToBitmap(keyboard)));
+    source += PictureSources("kLetterKeyboardBitmap", ToBitmap(keyboard));
     source += "\n";
-    source += ArraySource("kAboutLogoBitmap", EncodeBitmap(ToBitmap(logo)));
+    source += PictureSources("kAboutLogoBitmap", ToBitmap(logo));
     png = Png(icon);
     // Checked on every run, so that a stray colour fails the build.
     keyboardPng = TwoTonePng(keyboard, scale);
