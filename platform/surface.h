@@ -190,8 +190,15 @@ void FillRect(SurfaceHandle surface, const Rect& rect, BrushHandle brush);
 // nothing when the size is not above 0 or memory is short.
 BitmapHandle CreateBitmap(int32_t width, int32_t height, const Colour* pixels);
 
-// Loads bitmap resource id (format in platform/bitmap.h); nothing when there
-// is none or it is malformed.
+// Gives bitmap the same picture drawn at twice its size (2 width by 2 height
+// colours), which a backend drawing at more than one device pixel to a pixel
+// draws from there. The headless backend keeps one pixel to a pixel and
+// ignores it.
+void SetBitmapTwiceSize(BitmapHandle bitmap, const Colour* pixels);
+
+// Loads bitmap resource id (format in platform/bitmap.h), with its
+// twice-size picture when the resources hold one; nothing when there is none
+// or it is malformed.
 BitmapHandle LoadBitmap(uint16_t id);
 void DeleteBitmap(BitmapHandle bitmap);
 int32_t BitmapWidth(BitmapHandle bitmap);

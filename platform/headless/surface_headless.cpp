@@ -219,6 +219,8 @@ BitmapHandle CreateBitmap(int32_t width, int32_t height, const Colour* pixels) {
   return bitmap;
 }
 
+void SetBitmapTwiceSize(BitmapHandle, const Colour*) {}
+
 void DeleteBitmap(BitmapHandle bitmap) { delete bitmap; }
 
 int32_t BitmapWidth(BitmapHandle bitmap) { return bitmap ? bitmap->bitmap.width : 0; }

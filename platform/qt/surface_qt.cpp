@@ -52,9 +52,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bitmap.h"
 #include "platform/qt/surface_qt.h"
-#include "platform/resources.h"
 #include "platform/surface_state.h"
 
 namespace {
@@ -667,51 +665,16 @@ void FillRect(SurfaceHandle surface, const Rect& rect, BrushHandle brush) {
 
 namespace {
 
-QImage ToQImage(const BitmapPixels& pixels) {
-  QImage image(pixels.width, pixels.height, QImage::Format_RGB32);
+// width by height colours, rows from the top, as an image.
+QImage ToQImage(int32_t width, int32_t height, const Colour* pixels) {
+  QImage image(width, height, QImage::Format_RGB32);
   if (image.isNull()) return image;
-  for (int32_t y = 0; y < pixels.height; ++y) {
+  for (int32_t y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int32_t x = 0; x < pixels.width; ++x) {
-      row[x] =
-          ToQRgb(pixels.pixels[static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + static_cast<size_t>(x)]);
-    }
+    const Colour* from = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+    for (int32_t x = 0; x < width; ++x) row[x] = ToQRgb(from[x]);
   }
   return image;
-}
-
-// The twice-size picture of a bitmap resource whose plain picture has these
-// pixels: a bitmap made from a resource (LoadBitmap) gets it that way.
-// Nothing for other pixels.
-QImage TwiceSizePicture(int32_t width, int32_t height, const Colour* pixels) {
-  struct Pair {
-    BitmapPixels plain;
-    QImage twice;
-  };
-  static const std::vector<Pair> pairs = [] {
-    std::vector<Pair> found;
-    for (const ResourceEntry& entry : ProgramResources()) {
-      if (entry.kind != kResourceBitmapTwice) continue;
-      const ResourceEntry* plainEntry = FindResource(entry.id, kResourceBitmap);
-      Pair pair;
-      BitmapPixels twice;
-      if (!plainEntry || !DecodeBitmap({plainEntry->bytes, plainEntry->size}, &pair.plain) ||
-          !DecodeBitmap({entry.bytes, entry.size}, &twice) || twice.width != 2 * pair.plain.width ||
-          twice.height != 2 * pair.plain.height) {
-        continue;
-      }
-      pair.twice = ToQImage(twice);
-      found.push_back(std::move(pair));
-    }
-    return found;
-  }();
-  for (const Pair& pair : pairs) {
-    if (pair.plain.width == width && pair.plain.height == height &&
-        std::equal(pair.plain.pixels.begin(), pair.plain.pixels.end(), pixels)) {
-      return pair.twice;
-    }
-  }
-  return {};
 }
 
 }  // namespace
@@ -723,9 +686,14 @@ BitmapHandle CreateBitmap(int32_t width, int32_t height, const Colour* pixels) {
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   bitmap->pixels.reserve(count);
   for (size_t i = 0; i < count; ++i) bitmap->pixels.push_back(ToQRgb(pixels[i]));
-  bitmap->twice = TwiceSizePicture(width, height, pixels);
   ++BitmapsLive;
   return bitmap.release();
+}
+
+void SetBitmapTwiceSize(BitmapHandle bitmap, const Colour* pixels) {
+  if (!bitmap || !pixels) return;
+  bitmap->twice = ToQImage(2 * bitmap->width, 2 * bitmap->height, pixels);
+  bitmap->scaled = {};
 }
 
 void DeleteBitmap(BitmapHandle bitmap) {
