@@ -27,12 +27,15 @@ void DeleteSlot(FontSlotMemory memory, FontSlot* slot) {
 }  // namespace
 
 int32_t StyleFontHeight(int32_t fontSize, uint8_t styleKey) {
-  const int64_t size = fontSize;
+  // No size chosen reads at the desktop's reading height, exactly as that
+  // size chosen would: the first start's font dialog offers it, and OK
+  // then changes nothing on the page.
+  const int64_t size = fontSize != 0 ? fontSize : DefaultReadingHeight();
   int64_t height = size;
   if (styleKey & kFlagLarge) {
-    height = size == 0 ? 20 : size * 5 / 4;
+    height = size * 5 / 4;
   } else if (styleKey & kFlagSmall) {
-    height = size == 0 ? 14 : size * 6 / 8;
+    height = size * 6 / 8;
   }
   return static_cast<int32_t>(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX));
 }

@@ -107,6 +107,19 @@ QSize DefaultClientSize() {
   return {std::max(width, 240), std::max(height, 320)};
 }
 
+// Where a new top-level window at the default place goes: centred on the
+// primary screen's free area. Placed by the program rather than left to the
+// window manager, the window's place is known as soon as it is made, so that
+// a dialog opened over it before the window manager has mapped it (the first
+// start's font dialog) opens over it and not at the screen's corner.
+QPoint DefaultWindowPosition(QSize client) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {0, 0};
+  const QRect available = screen->availableGeometry();
+  return {available.x() + std::max(0, (available.width() - client.width()) / 2),
+          available.y() + std::max(0, (available.height() - client.height()) / 2)};
+}
+
 // Icon resource id as the window's icon; a null icon when it is missing.
 QIcon IconOf(uint16_t id) {
   const ResourceEntry* entry = id ? FindResource(id, kResourceIcon) : nullptr;
@@ -449,7 +462,11 @@ WindowHandle CreateWindow(std::u16string_view className, std::u16string_view tit
     if (!icon.isNull()) widget->setWindowIcon(icon);
     if (className == title) StartSingleInstance(w);
   }
-  if (rect.left != kDefaultPosition) widget->move(rect.left, rect.top);
+  if (rect.left != kDefaultPosition) {
+    widget->move(rect.left, rect.top);
+  } else if (!parent) {
+    widget->move(DefaultWindowPosition(size));
+  }
   widget->resize(size);
   w->clientWidth = size.width();
   w->clientHeight = size.height();
@@ -534,7 +551,17 @@ void ShowWindow(WindowHandle window, int32_t how) {
     return;
   }
   if (!w->widget->isVisible() && !w->parent) Mark(w, nullptr, true);
-  w->widget->show();
+  if (w->parent || how == kShowNormal) {
+    w->widget->show();
+  } else if (how == kShowMaximised) {
+    w->widget->showMaximized();
+  } else if (how == kShowFullScreen) {
+    w->widget->showFullScreen();
+    // Without a window manager to do it, the window takes the screen itself.
+    if (const QScreen* screen = w->widget->screen()) w->widget->setGeometry(screen->geometry());
+  } else {
+    w->widget->show();
+  }
   if (!w->parent) {
     w->widget->raise();
     w->widget->activateWindow();
@@ -619,6 +646,39 @@ Rect GetWindowRect(WindowHandle window) {
   }
   const QPoint origin = w->widget->mapToGlobal(QPoint(0, 0));
   return {origin.x(), origin.y(), origin.x() + w->widget->width(), origin.y() + w->widget->height()};
+}
+
+bool GetWindowPlacement(WindowHandle window, WindowPlacement* placement) {
+  const PlatformWindow* w = LiveWindow(window);
+  if (!w || !w->widget || w->parent || w->frame || !placement) return false;
+  const QWidget* widget = w->widget;
+  const Qt::WindowStates states = widget->windowState();
+  placement->state = states & Qt::WindowFullScreen  ? kShowFullScreen
+                     : states & Qt::WindowMaximized ? kShowMaximised
+                                                    : kShowNormal;
+  if (placement->state == kShowNormal) {
+    // The frame's top left, as CreateWindow places a window, and the client size.
+    const QPoint at = widget->pos();
+    placement->normal = {at.x(), at.y(), at.x() + w->clientWidth, at.y() + w->clientHeight};
+    return true;
+  }
+  // Maximised or full screen: the place it had before, which Qt keeps as the
+  // client area's; its frame's top left lies the frame's margins above it.
+  const QRect normal = widget->normalGeometry().isEmpty() ? widget->geometry() : widget->normalGeometry();
+  const QPoint margin = widget->geometry().topLeft() - widget->frameGeometry().topLeft();
+  const QPoint at = normal.topLeft() - margin;
+  placement->normal = {at.x(), at.y(), at.x() + normal.width(), at.y() + normal.height()};
+  return true;
+}
+
+std::vector<Rect> GetScreenRects() {
+  std::vector<Rect> screens;
+  if (!qGuiApp) return screens;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect g = screen->geometry();
+    screens.push_back({g.x(), g.y(), g.x() + g.width(), g.y() + g.height()});
+  }
+  return screens;
 }
 
 std::u16string GetWindowText(WindowHandle window) {
