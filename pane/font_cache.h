@@ -30,10 +30,13 @@ enum class FontSlotMemory { kPlatform, kHeap };
 
 // The font height of a style key for a FontSize: with the large bit
 // FontSize * 5 / 4, else with the small bit FontSize * 6 / 8, else FontSize
-// itself. A FontSize of 0 (none chosen) counts as the platform's
-// DefaultReadingHeight, so that the titles stay larger than the text at the
-// desktop's reading size. The divisions truncate towards zero; worked out in
-// 64 bits and clamped to the 32-bit range, so no stored FontSize overflows.
+// itself. A FontSize of 0 (none chosen) gives the platform's
+// DefaultReadingHeight R, and with the large bit R * 20 / 16, with the small
+// bit R * 14 / 16: the heights 20 and 14 of size 0 beside text 16 high,
+// scaled with the text so that the titles stay larger than it at the
+// desktop's reading height. The divisions truncate towards zero; worked out
+// in 64 bits and clamped to the 32-bit range, so no stored FontSize
+// overflows.
 int32_t StyleFontHeight(int32_t fontSize, uint8_t styleKey);
 
 // The description of a style key's font: the face of the settings (empty:

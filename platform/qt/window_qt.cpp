@@ -26,6 +26,7 @@
 #include <QKeySequence>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -34,6 +35,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -226,7 +228,12 @@ class WindowWidget : public QWidget {
 
   void resizeEvent(QResizeEvent* event) override {
     if (window_->parent || window_->destroyed) return;  // a child's parent placed it
+    NoteNormalFrame();
     SetClientSize(window_, event->size().width(), event->size().height());
+  }
+
+  void moveEvent(QMoveEvent*) override {
+    if (!window_->parent && !window_->destroyed) NoteNormalFrame();
   }
 
   void keyPressEvent(QKeyEvent* event) override { HandleKeyPress(window_, event); }
@@ -266,6 +273,14 @@ class WindowWidget : public QWidget {
   }
 
  private:
+  // Notes the frame's margins while the window is on the screen in its
+  // normal state, the margins its normal place is kept with.
+  void NoteNormalFrame() {
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    if (!isVisible() || !windowHandle() || !windowHandle()->isExposed()) return;
+    window_->normalFrameMargin = geometry().topLeft() - frameGeometry().topLeft();
+  }
+
   PlatformWindow* window_;
 };
 
@@ -464,6 +479,7 @@ WindowHandle CreateWindow(std::u16string_view className, std::u16string_view tit
   }
   if (rect.left != kDefaultPosition) {
     widget->move(rect.left, rect.top);
+    if (!parent) w->madeAt = Rect{rect.left, rect.top, rect.left + size.width(), rect.top + size.height()};
   } else if (!parent) {
     widget->move(DefaultWindowPosition(size));
   }
@@ -662,10 +678,16 @@ bool GetWindowPlacement(WindowHandle window, WindowPlacement* placement) {
     placement->normal = {at.x(), at.y(), at.x() + w->clientWidth, at.y() + w->clientHeight};
     return true;
   }
-  // Maximised or full screen: the place it had before, which Qt keeps as the
-  // client area's; its frame's top left lies the frame's margins above it.
+  // Maximised or full screen, never seen in its normal state: the place it
+  // was made at, as it was asked for.
+  if (!w->normalFrameMargin && w->madeAt) {
+    placement->normal = *w->madeAt;
+    return true;
+  }
+  // Else the place it had before, which Qt keeps as the client area's; its
+  // frame's top left lies the normal frame's margins above it.
   const QRect normal = widget->normalGeometry().isEmpty() ? widget->geometry() : widget->normalGeometry();
-  const QPoint margin = widget->geometry().topLeft() - widget->frameGeometry().topLeft();
+  const QPoint margin = w->normalFrameMargin.value_or(widget->geometry().topLeft() - widget->frameGeometry().topLeft());
   const QPoint at = normal.topLeft() - margin;
   placement->normal = {at.x(), at.y(), at.x() + normal.width(), at.y() + normal.height()};
   return true;
