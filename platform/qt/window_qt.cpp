@@ -276,9 +276,10 @@ class WindowWidget : public QWidget {
   // Notes the frame's margins while the window is on the screen in its
   // normal state, the margins its normal place is kept with.
   void NoteNormalFrame() {
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    if (window_->leavingNormal || windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
     if (!isVisible() || !windowHandle() || !windowHandle()->isExposed()) return;
     window_->normalFrameMargin = geometry().topLeft() - frameGeometry().topLeft();
+    window_->leftNormalAt.reset();
   }
 
   PlatformWindow* window_;
@@ -567,14 +568,23 @@ void ShowWindow(WindowHandle window, int32_t how) {
     return;
   }
   if (!w->widget->isVisible() && !w->parent) Mark(w, nullptr, true);
+  if (!w->parent && (how == kShowMaximised || how == kShowFullScreen)) {
+    // The normal place it leaves, which full screen without a window
+    // manager (the window takes the screen itself) would overwrite.
+    WindowPlacement before{};
+    if (GetWindowPlacement(w, &before)) w->leftNormalAt = before.normal;
+  }
   if (w->parent || how == kShowNormal) {
     w->widget->show();
   } else if (how == kShowMaximised) {
     w->widget->showMaximized();
   } else if (how == kShowFullScreen) {
+    // The screen's geometry set passes through the normal state for a moment.
+    w->leavingNormal = true;
     w->widget->showFullScreen();
     // Without a window manager to do it, the window takes the screen itself.
     if (const QScreen* screen = w->widget->screen()) w->widget->setGeometry(screen->geometry());
+    w->leavingNormal = false;
   } else {
     w->widget->show();
   }
@@ -676,6 +686,11 @@ bool GetWindowPlacement(WindowHandle window, WindowPlacement* placement) {
     // The frame's top left, as CreateWindow places a window, and the client size.
     const QPoint at = widget->pos();
     placement->normal = {at.x(), at.y(), at.x() + w->clientWidth, at.y() + w->clientHeight};
+    return true;
+  }
+  // Maximised or full screen by the program: the place it had then.
+  if (w->leftNormalAt) {
+    placement->normal = *w->leftNormalAt;
     return true;
   }
   // Maximised or full screen, never seen in its normal state: the place it

@@ -38,6 +38,10 @@ struct PlatformWindow : WindowRecord {
   // normal state (a frame's margins change when it is maximised).
   std::optional<Rect> madeAt;
   std::optional<QPoint> normalFrameMargin;
+  // The normal place when the program itself (ShowWindow) took the window
+  // out of its normal state; forgotten once it is seen normal again.
+  std::optional<Rect> leftNormalAt;
+  bool leavingNormal = false;  // ShowWindow is taking it out of the normal state
   // Shortcuts shown in the menu texts of the window's bar: the key and the command.
   std::vector<std::pair<QKeyCombination, uint16_t>> shortcuts;
   // A scroll bar's settings as SetScrollInfo gave them last.

@@ -40,8 +40,10 @@ class QtStart : public testing::Test {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) runtime_ = runtime;
     setenv("XDG_RUNTIME_DIR", root_.path().toStdString().c_str(), 1);
     SetRegistryPath(root_.filePath("registry.reg").toStdString());
+    Reader = ReaderState{};  // a reader of an earlier test ran to its end
   }
   void TearDown() override {
+    Reader = ReaderState{};
     SetRegistryPath("");
     if (runtime_) {
       setenv("XDG_RUNTIME_DIR", runtime_->c_str(), 1);
@@ -111,9 +113,8 @@ TEST_F(QtStart, TheFirstStartOffersAReadingSetupThatEnterKeeps) {
     const QList<QListWidget*> lists = dialog->findChildren<QListWidget*>();
     ASSERT_EQ(lists.size(), 2);
     // The face list is the wider of the two.
-    const auto [sizes, faces] = std::minmax(lists[0], lists[1], [](const QListWidget* a, const QListWidget* b) {
-      return a->width() < b->width();
-    });
+    const auto [sizes, faces] = std::minmax(
+        lists[0], lists[1], [](const QListWidget* a, const QListWidget* b) { return a->width() < b->width(); });
     faceOffered = SelectedText(faces);
     sizeOffered = SelectedText(sizes);
     dialogFrame = dialog->frameGeometry();
@@ -207,9 +208,11 @@ intptr_t Plain(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t 
 TEST(QtWindowPlacement, ReadsBackThePlaceItWasMadeAtInEveryState) {
   RegisterWindowClass({u"Placed", Plain, 0, kWhiteBrush, false});
   const Rect at = {40, 50, 340, 250};
-  const WindowHandle window = CreateWindow(u"Placed", u"Placed", 0, at, nullptr, 0);
-  ASSERT_NE(window, nullptr);
   for (const int32_t state : {kShowNormal, kShowMaximised, kShowFullScreen}) {
+    const WindowHandle window = CreateWindow(u"Placed", u"Placed", 0, at, nullptr, 0);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, kShowNormal);
+    QCoreApplication::processEvents();
     ShowWindow(window, state);
     QCoreApplication::processEvents();
     WindowPlacement placement{};
@@ -219,13 +222,11 @@ TEST(QtWindowPlacement, ReadsBackThePlaceItWasMadeAtInEveryState) {
     EXPECT_EQ(placement.normal.top, at.top) << state;
     EXPECT_EQ(placement.normal.right, at.right) << state;
     EXPECT_EQ(placement.normal.bottom, at.bottom) << state;
-    ShowWindow(window, kShowNormal);
-    QCoreApplication::processEvents();
+    DestroyWindow(window);
+    WindowPlacement gone{};
+    EXPECT_FALSE(GetWindowPlacement(window, &gone));
   }
   EXPECT_FALSE(GetScreenRects().empty());
-  DestroyWindow(window);
-  WindowPlacement gone{};
-  EXPECT_FALSE(GetWindowPlacement(window, &gone));
 }
 
 }  // namespace
