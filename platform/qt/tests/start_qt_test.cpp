@@ -111,7 +111,11 @@ TEST_F(QtStart, TheFirstStartOffersAReadingSetupThatEnterKeeps) {
     }
     seen = true;
     const QList<QListWidget*> lists = dialog->findChildren<QListWidget*>();
-    ASSERT_EQ(lists.size(), 2);
+    EXPECT_EQ(lists.size(), 2);
+    if (lists.size() != 2) {
+      dialog->reject();
+      return;
+    }
     // The face list is the wider of the two.
     const auto [sizes, faces] = std::minmax(
         lists[0], lists[1], [](const QListWidget* a, const QListWidget* b) { return a->width() < b->width(); });
@@ -120,7 +124,11 @@ TEST_F(QtStart, TheFirstStartOffersAReadingSetupThatEnterKeeps) {
     dialogFrame = dialog->frameGeometry();
     if (QWidget* main = dialog->parentWidget()) mainFrame = main->window()->frameGeometry();
     QWidget* focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
+    EXPECT_NE(focus, nullptr) << "nothing in the dialog has the keyboard";
+    if (!focus) {
+      dialog->reject();  // the dialog ends, as Escape ends it
+      return;
+    }
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(focus, &press);
