@@ -124,6 +124,19 @@ std::u16string DecimalText(int32_t n) {
 
 bool Checked(WindowHandle dialog, uint16_t id) { return IsButtonChecked(GetDialogItem(dialog, id)); }
 
+// The face the face list is to select: the one chosen; with none chosen,
+// the first of the desktop's reading faces that the platform offers, else
+// the empty prefix, the list's first face.
+std::u16string_view FirstFaceOffered(const char16_t* chosen) {
+  if (chosen[0] != 0) return chosen;
+  for (const std::u16string_view face : kReadingFaces) {
+    for (const FaceRecord* r = Fonts.pool.head; r; r = r->next) {
+      if (face == r->faceName) return face;
+    }
+  }
+  return u"";
+}
+
 void OpenFontDialog(WindowHandle dialog, FontSpec* fonts) {
   Fonts.fonts = fonts;
   const WindowHandle owner = Reader.MainWindow;
@@ -154,13 +167,30 @@ void OpenFontDialog(WindowHandle dialog, FontSpec* fonts) {
   const WindowHandle faces = GetDialogItem(dialog, kControlFaceList);
   ListBoxReset(faces);
   for (const FaceRecord* r = Fonts.pool.head; r; r = r->next) ListBoxAddString(faces, r->faceName);
-  ListBoxSelectPrefix(faces, fonts->FontName);
+  ListBoxSelectPrefix(faces, FirstFaceOffered(fonts->FontName));
 
+  // With no size chosen the list offers the reading height the text is drawn
+  // at (in its place among the choices when it is not one), so that OK
+  // keeps what the page shows.
   const WindowHandle sizes = GetDialogItem(dialog, kControlSizeList);
   ListBoxReset(sizes);
+  const int32_t reading = fonts->FontSize == 0 ? DefaultReadingHeight() : 0;
   if (fonts->FontSize != 0 && fonts->FontSize < kSmallestChoice) ListBoxAddString(sizes, DecimalText(fonts->FontSize));
-  for (const int32_t size : kSizeChoices) ListBoxAddString(sizes, DecimalText(size));
+  const bool readingIsChoice =
+      std::find(std::begin(kSizeChoices), std::end(kSizeChoices), reading) != std::end(kSizeChoices);
+  bool readingAdded = reading <= 0 || readingIsChoice;
+  for (const int32_t size : kSizeChoices) {
+    if (!readingAdded && reading < size) {
+      ListBoxAddString(sizes, DecimalText(reading));
+      readingAdded = true;
+    }
+    ListBoxAddString(sizes, DecimalText(size));
+  }
+  if (!readingAdded) ListBoxAddString(sizes, DecimalText(reading));
+  // The list runs upwards, so the first entry that begins with the reading
+  // height's text is that height's own.
   if (fonts->FontSize != 0) ListBoxSelectPrefix(sizes, DecimalText(fonts->FontSize));
+  if (reading > 0) ListBoxSelectPrefix(sizes, DecimalText(reading));
 
   // The preview starts as the text is drawn now: the face and size in force
   // (those selected, where the lists hold them), and a Hebrew face checks the

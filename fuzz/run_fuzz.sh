@@ -22,7 +22,7 @@
 # with a face, a page, a share and bookmarks, and one with values at their
 # extremes).
 # Any crash, sanitizer report or leak fails the test.
-#   run_fuzz.sh FUZZER QUENZIL-TOOL SECONDS [resource|layout|registry|outline|bookmarks|matcher|export|append|settings]
+#   run_fuzz.sh FUZZER QUENZIL-TOOL SECONDS [resource|layout|registry|outline|bookmarks|matcher|export|append|settings|placement]
 set -euo pipefail
 fuzzer=$1
 tool=$2
@@ -68,6 +68,11 @@ elif [ "$seeds" = settings ]; then
   # empty "FontSize" of type 3, "LastPosition" (4) as 0xFFFF and "FontAsciiBase"
   # (3) as the digits "99999999999" in a string.
   printf '\xc8\x00\x2c\x01\x14\x10''\x02\x00\x05''\x07\x00\x04''\x0f\x00\x05''\x02\x02\x00''\x04\x00\x08''\x03\x01\x16''9\x009\x009\x009\x009\x009\x009\x009\x009\x009\x009\x00' >"$corpus/extremes"
+elif [ "$seeds" = placement ]; then
+  # The window's place as the settings file holds it, as wide characters.
+  for text in '312,77,652,870,normal' ' -40 , 0 ,1,1, maximised ' '1280,0,800,600,fullscreen' '100,60,520'; do
+    printf '%s' "$text" | iconv -f UTF-8 -t UTF-16LE >"$corpus/place-$(printf '%s' "$text" | md5sum | head -c 8)"
+  done
 elif [ "$seeds" = append ]; then
   # Two bytes, little-endian.
   le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8)))"; }

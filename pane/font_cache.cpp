@@ -24,15 +24,33 @@ void DeleteSlot(FontSlotMemory memory, FontSlot* slot) {
   PlatformFree(slot);
 }
 
+// The heights of the large and the small style with no size chosen, beside
+// text of kTextAtSize0.
+constexpr int64_t kLargeAtSize0 = 20;
+constexpr int64_t kSmallAtSize0 = 14;
+constexpr int64_t kTextAtSize0 = 16;
+
 }  // namespace
 
 int32_t StyleFontHeight(int32_t fontSize, uint8_t styleKey) {
+  // No size chosen reads at the desktop's reading height. The titles and the
+  // small text keep the heights set for that case, 20 and 14 beside text 16
+  // high, in proportion to it, so that the titles stay larger than the text
+  // at any reading height (the test backend's reading height is 16).
   const int64_t size = fontSize;
   int64_t height = size;
-  if (styleKey & kFlagLarge) {
-    height = size == 0 ? 20 : size * 5 / 4;
+  if (size == 0) {
+    const int64_t reading = DefaultReadingHeight();
+    height = reading;
+    if (styleKey & kFlagLarge) {
+      height = reading * kLargeAtSize0 / kTextAtSize0;
+    } else if (styleKey & kFlagSmall) {
+      height = reading * kSmallAtSize0 / kTextAtSize0;
+    }
+  } else if (styleKey & kFlagLarge) {
+    height = size * 5 / 4;
   } else if (styleKey & kFlagSmall) {
-    height = size == 0 ? 14 : size * 6 / 8;
+    height = size * 6 / 8;
   }
   return static_cast<int32_t>(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX));
 }

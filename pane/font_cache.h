@@ -11,7 +11,7 @@
 // The font settings a pane or an outline keeps a copy of.
 struct FontSpec {
   char16_t FontName[kFaceNameLength];  // face, terminated; empty: the platform's default face
-  int32_t FontSize;                    // height handed to font creation (see FontDescription)
+  int32_t FontSize;                    // height handed to font creation (see FontDescription); 0: the reading height
   int32_t FontAsciiBase;               // letter base; conversions read the setting, not this copy
 };
 
@@ -29,10 +29,14 @@ struct FontSlot {
 enum class FontSlotMemory { kPlatform, kHeap };
 
 // The font height of a style key for a FontSize: with the large bit
-// FontSize * 5 / 4 (20 for size 0), else with the small bit FontSize * 6 / 8
-// (14 for size 0), else FontSize itself (0: the platform's default). The
-// divisions truncate towards zero; worked out in 64 bits and clamped to the
-// 32-bit range, so no stored FontSize overflows.
+// FontSize * 5 / 4, else with the small bit FontSize * 6 / 8, else FontSize
+// itself. A FontSize of 0 (none chosen) gives the platform's
+// DefaultReadingHeight R, and with the large bit R * 20 / 16, with the small
+// bit R * 14 / 16: the heights 20 and 14 of size 0 beside text 16 high,
+// scaled with the text so that the titles stay larger than it at the
+// desktop's reading height. The divisions truncate towards zero; worked out
+// in 64 bits and clamped to the 32-bit range, so no stored FontSize
+// overflows.
 int32_t StyleFontHeight(int32_t fontSize, uint8_t styleKey);
 
 // The description of a style key's font: the face of the settings (empty:

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Colours are 0x00BBGGRR.
@@ -222,6 +223,12 @@ enum : int32_t {
 // One of the system metrics above, in pixels; 0 for any other.
 int32_t GetSystemMetric(int32_t metric);
 
+// The height of the reading text when no size is chosen: a cell height (a
+// FontDescription height above 0) of about one and a half times the row of
+// the desktop's interface font, so that a page reads comfortably at the
+// screen's own scale. The text panes draw a FontSize of 0 at this height.
+int32_t DefaultReadingHeight();
+
 // --- Font families ----------------------------------------------------------------------
 
 constexpr uint8_t kHebrewCharset = 177;
@@ -235,3 +242,8 @@ struct FontFamily {
 
 // The families available on the surface, sorted by face name.
 std::vector<FontFamily> EnumerateFontFamilies(SurfaceHandle surface);
+
+// Hebrew text faces made for long reading, best first, as the desktop's
+// font packages name them (Debian's culmus): where no face is chosen yet,
+// the first of them that the desktop offers is the one to offer.
+constexpr std::u16string_view kReadingFaces[] = {u"David CLM", u"Frank Ruehl CLM", u"Taamey Frank CLM", u"Miriam CLM"};

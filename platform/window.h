@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/surface.h"
 
@@ -119,6 +120,8 @@ enum : uint32_t {
 enum : int32_t {
   kShowHide = 0,
   kShowNormal = 1,
+  kShowMaximised = 3,   // a top-level window: filling the screen's free area, with its frame
+  kShowFullScreen = 4,  // a top-level window: the whole screen, no frame
 };
 
 // A class of window: the procedure its notices go to, its icon (a resource
@@ -190,6 +193,22 @@ void EndPaint(WindowHandle window);
 // A window's title, or a control's text (an edit's contents).
 std::u16string GetWindowText(WindowHandle window);
 void SetWindowText(WindowHandle window, std::u16string_view text);
+
+// Where a top-level window stands on the desktop: its normal place (the
+// frame's top left on the desktop, and the client area's width and height:
+// the rect CreateWindow takes), kept while the window is maximised or full
+// screen, and the state it is shown in (kShowNormal, kShowMaximised or
+// kShowFullScreen). CreateWindow with the normal place and ShowWindow with
+// the state bring a window back to where it stood.
+struct WindowPlacement {
+  Rect normal;
+  int32_t state;
+};
+// False (and nothing changed) for a window that is not a live top-level one.
+bool GetWindowPlacement(WindowHandle window, WindowPlacement* placement);
+
+// The screens of the desktop, each as its rect on the desktop.
+std::vector<Rect> GetScreenRects();
 
 // --- The message loop ---------------------------------------------------------------------
 

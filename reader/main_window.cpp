@@ -83,7 +83,16 @@ WindowHandle CreateMainWindow(int32_t showMode) {
   SetCurrentArticle(0);
 
   RegisterWindowClass({kReaderClass, MainWindowProc, kIconProgram, kWhiteBrush, true});
-  const Rect placement = {kDefaultPosition, kDefaultPosition, kDefaultPosition, kDefaultPosition};
+  // The window comes back where the user left it, at the size its saved top
+  // lines were taken at, when that place still lies on a screen; else the
+  // platform's default place. "FullScreen" keeps the say over the state.
+  Rect placement = {kDefaultPosition, kDefaultPosition, kDefaultPosition, kDefaultPosition};
+  int32_t shownAs = showMode;
+  WindowPlacement stored{};
+  if (StoredWindowPlacement(&stored) && PlacementFitsScreens(stored.normal, GetScreenRects())) {
+    placement = stored.normal;
+    if (showMode == kShowNormal && !Reader.FullScreen) shownAs = stored.state;
+  }
   WindowHandle window = CreateWindow(kReaderClass, kReaderClass, kStyleVisible, placement, nullptr, 0);
   if (!window) return nullptr;
 
@@ -92,7 +101,7 @@ WindowHandle CreateMainWindow(int32_t showMode) {
     SetFullScreen(window, kFullScreenAll);
     MoveWindow(window, {r.left, 0, r.left + r.right, r.bottom}, false);
   }
-  ShowWindow(window, showMode);
+  ShowWindow(window, shownAs);
   UpdateWindow(window);
   // A settings file that could not be read, or will not be written, is
   // told of over the window, before anything else is asked.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "bookmarks/bookmarks.h"
@@ -50,7 +51,114 @@ char16_t* CopyAsString(const std::vector<uint8_t>& data) {
   return text;
 }
 
+// The main window's placement as read at start.
+struct LoadedPlacement {
+  bool stored = false;
+  WindowPlacement placement{};
+} Placement;
+
+// The state words of a stored placement, by ShowWindow's state.
+struct PlacementState {
+  int32_t state;
+  std::u16string_view word;
+};
+constexpr PlacementState kPlacementStates[] = {
+    {kShowNormal, u"normal"},
+    {kShowMaximised, u"maximised"},
+    {kShowFullScreen, u"fullscreen"},
+};
+
+constexpr int64_t kPlacementReach = 1000000;  // pixels from the desktop's origin
+constexpr int64_t kPlacementLargest = 32767;  // pixels of width or height
+
+// One field of a stored placement, blanks around it taken off.
+std::u16string_view TrimBlanks(std::u16string_view field) {
+  while (!field.empty() && (field.front() == u' ' || field.front() == u'\t')) field.remove_prefix(1);
+  while (!field.empty() && (field.back() == u' ' || field.back() == u'\t')) field.remove_suffix(1);
+  return field;
+}
+
+// A decimal number of a field, a minus sign allowed; false for anything else
+// or a number beyond reach.
+bool ParsePlacementNumber(std::u16string_view field, int64_t* value) {
+  const bool negative = !field.empty() && field.front() == u'-';
+  if (negative) field.remove_prefix(1);
+  if (field.empty() || field.size() > 9) return false;
+  int64_t n = 0;
+  for (const char16_t c : field) {
+    if (c < u'0' || c > u'9') return false;
+    n = n * 10 + (c - u'0');
+  }
+  *value = negative ? -n : n;
+  return true;
+}
+
 }  // namespace
+
+std::u16string FormatWindowPlacement(const WindowPlacement& placement) {
+  std::u16string word = u"normal";
+  for (const PlacementState& s : kPlacementStates) {
+    if (s.state == placement.state) word = s.word;
+  }
+  const Rect& r = placement.normal;
+  const int64_t numbers[] = {r.left, r.top, int64_t{r.right} - r.left, int64_t{r.bottom} - r.top};
+  std::u16string text;
+  for (const int64_t n : numbers) {
+    const std::string digits = std::to_string(n);
+    text.append(digits.begin(), digits.end());
+    text += u',';
+  }
+  text += word;
+  return text;
+}
+
+bool ParseWindowPlacement(std::u16string_view text, WindowPlacement* placement) {
+  std::u16string_view fields[5];
+  size_t count = 0;
+  while (count < 5) {
+    const size_t comma = text.find(u',');
+    fields[count++] = TrimBlanks(text.substr(0, comma));
+    if (comma == std::u16string_view::npos) {
+      text = {};
+      break;
+    }
+    text.remove_prefix(comma + 1);
+    if (count == 5) return false;  // a sixth field
+  }
+  if (count != 5) return false;
+  int64_t numbers[4];
+  for (size_t i = 0; i < 4; ++i) {
+    if (!ParsePlacementNumber(fields[i], &numbers[i])) return false;
+  }
+  const auto [left, top, width, height] = numbers;
+  if (left < -kPlacementReach || left > kPlacementReach || top < -kPlacementReach || top > kPlacementReach) {
+    return false;
+  }
+  if (width < 1 || width > kPlacementLargest || height < 1 || height > kPlacementLargest) return false;
+  for (const PlacementState& s : kPlacementStates) {
+    if (fields[4] != s.word) continue;
+    const auto x = static_cast<int32_t>(left);
+    const auto y = static_cast<int32_t>(top);
+    placement->normal = {x, y, x + static_cast<int32_t>(width), y + static_cast<int32_t>(height)};
+    placement->state = s.state;
+    return true;
+  }
+  return false;
+}
+
+bool PlacementFitsScreens(const Rect& normal, std::span<const Rect> screens) {
+  if (normal.right <= normal.left || normal.bottom <= normal.top) return false;
+  return std::any_of(screens.begin(), screens.end(), [&](const Rect& screen) {
+    return normal.left >= screen.left && normal.top >= screen.top && normal.right <= screen.right &&
+           normal.bottom <= screen.bottom;
+  });
+}
+
+bool StoredWindowPlacement(WindowPlacement* placement) {
+  if (!Placement.stored) return false;
+  *placement = Placement.placement;
+  return true;
+}
 
 void* CheckedAlloc(std::size_t size) {
   if (void* block = PlatformAllocate(size)) return block;
@@ -171,6 +279,14 @@ void LoadSettings() {
   Reader.BottomSectionLastPosition =
       static_cast<uint16_t>(ReadSettingNumber(kProgramKey, u"BottomSectionLastPosition", 0));
 
+  // The window's place, a value of our own: read before the window is made,
+  // so that the first layout has the width the saved top lines were taken at.
+  Placement = LoadedPlacement{};
+  if (char16_t* text = ReadSettingString(kPlacementValue)) {
+    Placement.stored = ParseWindowPlacement(text, &Placement.placement);
+    PlatformFree(text);
+  }
+
   Reader.BookmarkList = nullptr;
   if (!Reader.SettingsSaved) LoadBookmarks();
 
@@ -215,6 +331,10 @@ void SaveSettingsAndQuit() {
     Reader.BottomPane = nullptr;
   }
   if (Reader.FocusedPane) Reader.FocusedPane = nullptr;
+  WindowPlacement placement{};
+  if (write && GetWindowPlacement(Reader.MainWindow, &placement)) {
+    WriteSettingString(kPlacementValue, FormatWindowPlacement(placement));
+  }
   if (write) SaveBookmarks();
   FreeBookmarks();
   EndRegistryBatch();

@@ -5,6 +5,8 @@
 // at the end.
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/window.h"
@@ -36,6 +38,26 @@ bool WriteSettingBytes(std::u16string_view name, const uint8_t* bytes, uint32_t 
 // into the list at start, written from it at shut-down.
 void LoadBookmarks();
 void SaveBookmarks();
+
+// The main window's place, kept in a value of the program's own beside the
+// others of the per-program key: a string of five fields separated by
+// commas, "left,top,width,height,state", the normal place of
+// WindowPlacement (the frame's top left on the desktop and the client size)
+// and the state it was shown in, "normal", "maximised" or "fullscreen";
+// for instance "312,77,652,870,normal".
+constexpr std::u16string_view kPlacementValue = u"WindowPlacement";
+
+// The text of a placement as stored.
+std::u16string FormatWindowPlacement(const WindowPlacement& placement);
+// Reads a stored placement: false for anything but five fields as above,
+// blanks around a field allowed, with a width and height of 1 to 32767 and a
+// left and top within a million pixels of the desktop's origin.
+bool ParseWindowPlacement(std::u16string_view text, WindowPlacement* placement);
+// Whether a window's normal place lies wholly on one of the screens.
+bool PlacementFitsScreens(const Rect& normal, std::span<const Rect> screens);
+// The placement LoadSettings read; false when none was stored or it could
+// not be read.
+bool StoredWindowPlacement(WindowPlacement* placement);
 
 // Fills the state from the per-program key, once at start.
 void LoadSettings();

@@ -34,6 +34,11 @@ std::u16string Letters(int32_t base) {
   return text;
 }
 
+std::u16string DecimalText(int32_t n) {
+  const std::string digits = std::to_string(n);
+  return {digits.begin(), digits.end()};
+}
+
 // The entries of a list.
 std::vector<std::u16string> Entries(WindowHandle dialog, uint16_t id) {
   return HeadlessWindowOf(GetDialogItem(dialog, id)).items;
@@ -71,7 +76,9 @@ TEST_F(FontDialogTest, TheSizeListSelectsTheSizeInForce) {
   };
   // A size below 0 (a character height) is listed first with its sign and
   // read back with it.
-  const Case cases[] = {{14, u"10", u"14"}, {8, u"8", u"8"}, {13, u"10", u""}, {0, u"10", u""}, {-22, u"-22", u"-22"}};
+  // No size (0) selects the reading height, one of the choices here (16).
+  const Case cases[] = {
+      {14, u"10", u"14"}, {8, u"8", u"8"}, {13, u"10", u""}, {0, u"10", u"16"}, {-22, u"-22", u"-22"}};
   for (const Case& c : cases) {
     FontSpec fonts = Fonts(u"David CLM", c.size, kUnicodeLetterBase);
     Run(&fonts, [&](WindowHandle dialog) {
@@ -81,7 +88,58 @@ TEST_F(FontDialogTest, TheSizeListSelectsTheSizeInForce) {
       EXPECT_EQ(Selected(dialog, kControlFaceList), u"David CLM");
       SendNotice(dialog, kNoticeCommand, kIdOk, 0);
     });
-    EXPECT_EQ(fonts.FontSize, c.size) << "OK without a choice keeps the size";
+    EXPECT_EQ(fonts.FontSize, c.size == 0 ? kHeadlessReadingHeight : c.size) << "OK without a choice keeps the size";
+  }
+}
+
+// With no face and no size stored, the dialog offers a reading setup that OK
+// (Enter) takes as it is: the first of the desktop's Hebrew text faces that
+// the platform has, and the reading height in its place among the sizes.
+TEST_F(FontDialogTest, WithNothingChosenOffersTheReadingFaceAndHeight) {
+  const std::vector<FontFamily> culmus = {{u"Aharoni CLM", kHebrewCharset},
+                                          {u"Miriam CLM", kHebrewCharset},
+                                          {u"Frank Ruehl CLM", kHebrewCharset},
+                                          {u"DejaVu Sans", kHebrewCharset}};
+  const std::vector<FontFamily> withDavid = {
+      {u"Aharoni CLM", kHebrewCharset}, {u"Frank Ruehl CLM", kHebrewCharset}, {u"David CLM", kHebrewCharset}};
+  const std::vector<FontFamily> none = {{u"Liberation Mono", kDefaultCharset}, {u"DejaVu Sans", kHebrewCharset}};
+  struct Case {
+    const char* what;
+    std::vector<FontFamily> families;
+    std::u16string storedFace;
+    int32_t readingHeight;
+    std::u16string face;                 // selected and stored by OK
+    std::vector<std::u16string> around;  // the sizes before and after the reading height's entry
+    size_t entries;
+  };
+  const Case cases[] = {
+      {"culmus without David", culmus, u"", 23, u"Frank Ruehl CLM", {u"22", u"24"}, 15},
+      {"David first", withDavid, u"", 20, u"David CLM", {u"18", u"22"}, 14},
+      {"no reading face: the list's first", none, u"", 8, u"DejaVu Sans", {u"", u"10"}, 15},
+      {"a face stored is kept", culmus, u"Miriam CLM", 100, u"Miriam CLM", {u"72", u""}, 15},
+  };
+  for (const Case& c : cases) {
+    Headless().fontFamilies = c.families;
+    Headless().readingHeight = c.readingHeight;
+    FontSpec fonts = Fonts(c.storedFace, 0, kUnicodeLetterBase);
+    const std::u16string height = DecimalText(c.readingHeight);
+    Run(&fonts, [&](WindowHandle dialog) {
+      EXPECT_EQ(Selected(dialog, kControlFaceList), c.face) << c.what;
+      EXPECT_EQ(Selected(dialog, kControlSizeList), height) << c.what;
+      const std::vector<std::u16string> sizes = Entries(dialog, kControlSizeList);
+      EXPECT_EQ(sizes.size(), c.entries) << c.what;
+      EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end(), [](const std::u16string& a, const std::u16string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+      })) << c.what;
+      const int32_t at = IndexOf(dialog, kControlSizeList, height);
+      EXPECT_EQ(at == 0 ? u"" : sizes[static_cast<size_t>(at) - 1], c.around[0]) << c.what;
+      EXPECT_EQ(static_cast<size_t>(at) + 1 == sizes.size() ? u"" : sizes[static_cast<size_t>(at) + 1], c.around[1])
+          << c.what;
+      SendNotice(dialog, kNoticeCommand, kIdOk, 0);  // Enter, as the platform sends it
+    });
+    EXPECT_EQ(std::u16string_view(fonts.FontName), c.face) << c.what;
+    EXPECT_EQ(fonts.FontSize, c.readingHeight) << c.what;
+    EXPECT_EQ(fonts.FontAsciiBase, kUnicodeLetterBase) << c.what;
   }
 }
 
@@ -152,7 +210,7 @@ TEST_F(FontDialogTest, ThePreviewShowsTheFontInForceFromTheStart) {
       const WindowHandle preview = GetDialogItem(dialog, kControlPreview);
       const FontDescription font = GetFontDescription(GetControlFont(preview));
       EXPECT_EQ(std::u16string(font.faceName), c.previewFace);
-      EXPECT_EQ(font.height, c.size);
+      EXPECT_EQ(font.height, c.size == 0 ? kHeadlessReadingHeight : c.size);  // no size: the reading height
       EXPECT_EQ(GetWindowText(preview), Letters(c.letters));
       EXPECT_EQ(IsButtonChecked(GetDialogItem(dialog, kControlCodePageBase)), c.codePage);
       EXPECT_EQ(IsButtonChecked(GetDialogItem(dialog, kControlUnicodeBase)), c.unicode);

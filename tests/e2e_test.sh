@@ -27,8 +27,8 @@
 #   - SIGTERM with a message box or a dialog open ends with 0, settings saved;
 #   - memory running out (QUENZIL_REFUSE_ALLOCATION) at the start: the
 #     message, then the program ends with 0.
-# The chooser's clicks assume its default look on Xvfb: headings 20 pixels
-# high, entries 14, glyphs 9 pixels wide at the right.
+# The chooser's clicks assume its look at size 16 on Xvfb: headings 20
+# pixels high, entries 12, glyphs 9 pixels wide at the right.
 #   e2e_test.sh QUENZIL XKEY
 # XKEY is the test's key sender (tests/xkey.cpp).
 #
@@ -331,7 +331,9 @@ stop_layout_xvfb
 export DISPLAY=$main_display
 
 echo "case: the chooser"
-fresh_settings chooser
+# Size 16 gives the headings the 20 pixels the clicks below count with (no
+# size chosen, the outline follows the desktop's reading height).
+fresh_settings chooser '"FontSize"=dword:00000010'
 start_reader
 keys Right ctrl+d
 dialog=$(chooser)
@@ -352,7 +354,7 @@ wait_reader 0
 [ "$(value Lesson)" = "dword:00000021" ] || fail "the chosen page is $(value Lesson), expected 33"
 
 echo "case: a bookmark in the chooser"
-fresh_settings bookmark
+fresh_settings bookmark '"FontSize"=dword:00000010'  # the chooser's look the clicks count with
 start_reader
 for _ in $(seq 17); do xdotool key Right; done
 sleep 0.3

@@ -168,12 +168,14 @@ struct FontHeightCase {
   int32_t large;
   int32_t small;
   int32_t plain;
+  int32_t reading = kHeadlessReadingHeight;  // the platform's reading height, which size 0 stands for
 };
 
 class FontHeights : public PaneTest, public testing::WithParamInterface<FontHeightCase> {};
 
 TEST_P(FontHeights, FollowTheFontSize) {
   const FontHeightCase& c = GetParam();
+  Headless().readingHeight = c.reading;
   pane = CreatePane(surface, nullptr, TestFont(c.fontSize), 0);
   ASSERT_NE(pane, nullptr);
   const struct {
@@ -190,11 +192,16 @@ TEST_P(FontHeights, FollowTheFontSize) {
   }
 }
 
-// The extremes of a stored FontSize: products beyond 32 bits are held at the
-// nearest 32-bit value; 6/8 of 1 or -1 truncates to 0, the default height.
+// Size 0 is the reading height (16 at first here, then 24 and 23), with
+// titles 20 and small text 14 beside 16 scaled with it. The extremes of a
+// stored FontSize: products beyond 32 bits are held at the nearest 32-bit
+// value; 6/8 of 1 or -1 truncates to 0, the default height. A reading height
+// of 0 (none to be had) leaves every style at 0, the default height.
 INSTANTIATE_TEST_SUITE_P(Pane, FontHeights,
-                         testing::Values(FontHeightCase{0, 20, 14, 0}, FontHeightCase{16, 20, 12, 16},
-                                         FontHeightCase{-16, -20, -12, -16}, FontHeightCase{-13, -16, -9, -13},
+                         testing::Values(FontHeightCase{0, 20, 14, 16}, FontHeightCase{0, 30, 21, 24, 24},
+                                         FontHeightCase{0, 28, 20, 23, 23}, FontHeightCase{0, 0, 0, 0, 0},
+                                         FontHeightCase{16, 20, 12, 16, 24}, FontHeightCase{-16, -20, -12, -16},
+                                         FontHeightCase{-13, -16, -9, -13},
                                          FontHeightCase{INT32_MAX, INT32_MAX, 1610612735, INT32_MAX},
                                          FontHeightCase{INT32_MIN, INT32_MIN, -1610612736, INT32_MIN},
                                          FontHeightCase{1, 1, 0, 1}, FontHeightCase{-1, -1, 0, -1}));
@@ -202,6 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Pane, FontHeights,
 // The outline of the chooser sizes its fonts by the same rule as the panes.
 TEST_P(FontHeights, AreTheOutlinesToo) {
   const FontHeightCase& c = GetParam();
+  Headless().readingHeight = c.reading;
   OutlineView* view = CreateOutline(surface, nullptr, TestFont(c.fontSize), 0);
   ASSERT_NE(view, nullptr);
   const struct {

@@ -1048,7 +1048,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FontCase{20, 0x04, 25, kWeightNormal, kBlack}, FontCase{20, 0x08, 20, kWeightBold, kBlack},
                     FontCase{20, 0x0C, 25, kWeightBold, kBlue}, FontCase{20, 0x0A, 15, kWeightBold, kBlack},
                     FontCase{20, 0x06, 25, kWeightNormal, kBlack},  // large wins
-                    FontCase{20, 0x1C, 25, kWeightBold, kBlue}, FontCase{0, 0x01, 0, kWeightNormal, kBlack},
+                    FontCase{20, 0x1C, 25, kWeightBold, kBlue},
+                    FontCase{0, 0x01, 16, kWeightNormal, kBlack},  // 0: the reading height, 16
                     FontCase{0, 0x04, 20, kWeightNormal, kBlack}, FontCase{0, 0x02, 14, kWeightNormal, kBlack},
                     FontCase{-13, 0x04, -16, kWeightNormal, kBlack},  // toward zero
                     FontCase{-13, 0x02, -9, kWeightNormal, kBlack}));

@@ -485,6 +485,157 @@ TEST_F(Settings, ALessonWithoutAnArticleSaysResourceNotFound) {
   EXPECT_EQ(HeadlessScrollBarOf(Reader.TopScrollBar).maximum, 0);
 }
 
+// --- The window's place ------------------------------------------------------------------
+
+std::vector<int32_t> Edges(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// The article offset of the row drawn at the top pane's top: the passage the
+// reader opens at.
+int32_t OffsetAtTop(const TextPane* pane) {
+  int32_t unit = 0;
+  for (size_t row = 0; row < pane->lineCount; ++row) {
+    if (unit >= pane->topLine) return pane->lines[row].offset;
+    unit += (pane->lines[row].flags & 0x80) ? 2 : 1;
+  }
+  return -1;
+}
+
+TEST(WindowPlacementValue, ReadsFiveFieldsAndNothingElse) {
+  struct Case {
+    std::u16string_view text;
+    bool read;
+    Rect normal;
+    int32_t state;
+  };
+  const Case cases[] = {
+      {u"312,77,652,870,normal", true, {312, 77, 964, 947}, kShowNormal},
+      {u" -40 , 0 ,1,1, maximised ", true, {-40, 0, -39, 1}, kShowMaximised},
+      {u"1280,0,800,600,fullscreen", true, {1280, 0, 2080, 600}, kShowFullScreen},
+      {u"0,0,32767,32767,normal", true, {0, 0, 32767, 32767}, kShowNormal},
+      {u"-1000000,1000000,5,5,normal", true, {-1000000, 1000000, -999995, 1000005}, kShowNormal},
+      {u"", false, {}, 0},
+      {u"312,77,652,870", false, {}, 0},             // four fields
+      {u"312,77,652,870,normal,1", false, {}, 0},    // six
+      {u"312,77,652,870,Normal", false, {}, 0},      // an unknown state
+      {u"312,77,652,870,", false, {}, 0},            // no state
+      {u"312,77,0,870,normal", false, {}, 0},        // no width
+      {u"312,77,652,-870,normal", false, {}, 0},     // a height below 0
+      {u"312,77,32768,870,normal", false, {}, 0},    // wider than any window
+      {u"1000001,77,652,870,normal", false, {}, 0},  // beyond reach
+      {u"999999999999,77,652,870,normal", false, {}, 0},
+      {u"3 12,77,652,870,normal", false, {}, 0},  // a blank inside a number
+      {u"+312,77,652,870,normal", false, {}, 0},
+      {u"-,77,652,870,normal", false, {}, 0},
+      {u"0x10,77,652,870,normal", false, {}, 0},
+      {u"312;77;652;870;normal", false, {}, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string what(c.text.begin(), c.text.end());
+    WindowPlacement placement{{7, 7, 7, 7}, 7};
+    EXPECT_EQ(ParseWindowPlacement(c.text, &placement), c.read) << what;
+    if (!c.read) continue;
+    EXPECT_EQ(Edges(placement.normal), Edges(c.normal)) << what;
+    EXPECT_EQ(placement.state, c.state) << what;
+    // What is written reads back as it was.
+    WindowPlacement again{};
+    ASSERT_TRUE(ParseWindowPlacement(FormatWindowPlacement(placement), &again)) << what;
+    EXPECT_EQ(Edges(again.normal), Edges(placement.normal)) << what;
+    EXPECT_EQ(again.state, placement.state) << what;
+  }
+  EXPECT_EQ(FormatWindowPlacement({{312, 77, 964, 947}, kShowMaximised}), u"312,77,652,870,maximised");
+}
+
+TEST(WindowPlacementValue, FitsWhenItLiesWhollyOnOneScreen) {
+  const std::vector<Rect> screens = {{0, 0, 1280, 1024}, {1280, 0, 3200, 1080}};
+  struct Case {
+    Rect normal;
+    bool fits;
+  };
+  const Case cases[] = {
+      {{0, 0, 1280, 1024}, true},       // the whole first screen
+      {{1300, 50, 2000, 1000}, true},   // on the second
+      {{1200, 50, 1400, 500}, false},   // across both
+      {{-1, 0, 600, 800}, false},       // a pixel off the left
+      {{100, 100, 700, 1025}, false},   // a pixel below the first
+      {{100, 1030, 700, 1040}, false},  // below the first, beside the second's foot
+      {{4000, 0, 4600, 800}, false},    // where a screen used to be
+      {{100, 100, 100, 500}, false},    // no width
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlacementFitsScreens(c.normal, screens), c.fits) << testing::PrintToString(Edges(c.normal));
+  }
+  EXPECT_FALSE(PlacementFitsScreens({0, 0, 10, 10}, {}));
+}
+
+TEST_F(Settings, TheWindowComesBackWhereItWasLeftAtTheSamePassage) {
+  ASSERT_NE(Start(), nullptr);
+  const Rect moved = {50, 40, 450, 540};
+  MoveWindow(window_, moved, true);
+  for (int i = 0; i < 7; ++i) Key(kKeyDown);
+  const uint16_t top = Reader.TopPane->topLine;
+  const int32_t offset = OffsetAtTop(Reader.TopPane);
+  ASSERT_GT(top, 0);
+  ASSERT_EQ(Exit(), 0);
+  EXPECT_EQ(Stored(u"WindowPlacement"), Wide(u"50,40,400,500,normal"));
+
+  ResetHeadless();
+  Reader = ReaderState{};
+  ASSERT_NE(Start(), nullptr);
+  EXPECT_EQ(Edges(GetWindowRect(window_)), Edges(moved));
+  EXPECT_EQ(Reader.TopPane->topLine, top);
+  EXPECT_EQ(OffsetAtTop(Reader.TopPane), offset);
+}
+
+TEST_F(Settings, AStoredPlaceIsUsedOnlyWhenItFitsAScreenAndReadsWhole) {
+  struct Case {
+    const char* what;
+    std::u16string stored;
+    std::vector<Rect> screens;
+    int32_t fullScreenOption;
+    Rect rect;  // where the window opens
+    int32_t shownAs;
+  };
+  const Rect fallback = {0, 0, 240, 320};  // the platform's default place here
+  const std::vector<Rect> one = {{0, 0, 1280, 1024}};
+  const Case cases[] = {
+      {"fits", u"20,30,300,400,normal", one, 0, {20, 30, 320, 430}, kShowNormal},
+      {"maximised", u"20,30,300,400,maximised", one, 0, {20, 30, 320, 430}, kShowMaximised},
+      {"full screen", u"20,30,300,400,fullscreen", one, 0, {20, 30, 320, 430}, kShowFullScreen},
+      // The option's own rule then moves the window to the screen's top.
+      {"the FullScreen option decides the state", u"20,30,300,400,maximised", one, 1, {20, 0, 340, 430}, kShowNormal},
+      {"on a second screen",
+       u"1300,30,300,400,normal",
+       {{0, 0, 1280, 1024}, {1280, 0, 2560, 1024}},
+       0,
+       {1300, 30, 1600, 430},
+       kShowNormal},
+      {"its screen is gone", u"1300,30,300,400,maximised", one, 0, fallback, kShowNormal},
+      {"larger than the screen", u"0,0,1281,400,normal", one, 0, fallback, kShowNormal},
+      {"damaged", u"20,30,300,normal", one, 0, fallback, kShowNormal},
+      {"not digits", u"20,30,3OO,400,normal", one, 0, fallback, kShowNormal},
+  };
+  for (const Case& c : cases) {
+    ResetHeadless();
+    Reader = ReaderState{};
+    Headless().screens = c.screens;
+    std::filesystem::remove(directory_ + "/registry.reg");
+    Store(kProgramKey, u"WindowPlacement", kRegistryString, Wide(c.stored));
+    StoreNumber(u"FullScreen", static_cast<uint32_t>(c.fullScreenOption), kMakerKey);
+    ASSERT_NE(Start(), nullptr) << c.what;
+    EXPECT_EQ(Edges(GetWindowRect(window_)), Edges(c.rect)) << c.what;
+    int32_t shownAs = -1;  // the main window's last ShowWindow
+    for (const HeadlessShow& show : Headless().shows) {
+      if (show.window == window_) shownAs = show.how;
+    }
+    EXPECT_EQ(shownAs, c.shownAs) << c.what;
+    WindowPlacement now{};
+    ASSERT_TRUE(GetWindowPlacement(window_, &now)) << c.what;
+    ASSERT_EQ(Exit(), 0) << c.what;
+    // What the exit stores is where the window stood, whatever was stored.
+    EXPECT_EQ(Stored(u"WindowPlacement"), Wide(FormatWindowPlacement(now))) << c.what;
+  }
+}
+
 TEST_F(Settings, ASecondStartHandsOverAndEnds) {
   struct Case {
     bool active;

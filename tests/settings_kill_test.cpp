@@ -432,6 +432,10 @@ class SettingsKill : public ReaderTest {
                                          static_cast<uint8_t>(Reader.BookmarkList[i] >> 8)});
     }
     bookmarks.insert(bookmarks.end(), {0, 0});
+    WindowPlacement placement{};
+    if (GetWindowPlacement(window_, &placement)) {
+      put("WindowPlacement", kRegistryString, Wide(FormatWindowPlacement(placement)));
+    }
     put("Bookmarks", kRegistryBinary, bookmarks);
 
     Send(fd, text + "save\n");

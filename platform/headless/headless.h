@@ -24,7 +24,10 @@
 // queue (HeadlessPump), paints (HeadlessPaint) and resizes (HeadlessResize).
 //   - A window with a parent is a child, placed in the parent's client
 //     coordinates; any other is top-level: a screen position and a client
-//     size, no frame; (0, 0) and 240 x 320 for kDefaultPosition.
+//     size, no frame; (0, 0) and 240 x 320 for kDefaultPosition. Shown
+//     maximised or full screen, it keeps its rect: GetWindowPlacement gives
+//     that rect and the state of the last ShowWindow. The desktop is
+//     screens (one of 1280 x 1024 at first).
 //   - CreateWindow sends kNoticeCreate, then, to a top-level window only,
 //     kNoticeSize (wParam 0). A kNoticeCreate answer of -1 destroys the
 //     window again and CreateWindow gives nothing.
@@ -166,6 +169,10 @@
 
 constexpr int32_t kHeadlessDefaultHeight = 16;
 constexpr int32_t kHeadlessLargestHeight = 4096;
+// DefaultReadingHeight at first: the default font's height, so that the
+// reading text at FontSize 0 keeps the fixed metrics above; a test sets
+// readingHeight to see the rule apart from the platform's default.
+constexpr int32_t kHeadlessReadingHeight = kHeadlessDefaultHeight;
 
 // GetDialogBaseUnits: the default font's average character width and height.
 constexpr DialogBaseUnits kHeadlessDialogBaseUnits = {kHeadlessDefaultHeight / 2, kHeadlessDefaultHeight};
@@ -198,14 +205,15 @@ struct RecordedMessageBox {
 // title, procedure, parent and children, mark and surface; see
 // platform/window_records.h), and the rest the backend keeps for tests.
 struct HeadlessWindow : WindowRecord {
-  uint32_t style = 0;            // as created
-  Rect rect{};                   // top-level: screen position, client size; child: in the parent's client area
-  bool visible = false;          // its own flag; IsWindowVisible asks the parents too
-  std::u16string text;           // Get/SetWindowText; the title at first
-  int32_t moves = 0;             // MoveWindow calls
-  bool dialog = false;           // made by DialogBox
-  WindowHandle owner = nullptr;  // a dialog's owner, as given to DialogBox
-  uint16_t id = 0;               // a dialog control's id from its template; 0 for other windows
+  uint32_t style = 0;             // as created
+  Rect rect{};                    // top-level: screen position, client size; child: in the parent's client area
+  bool visible = false;           // its own flag; IsWindowVisible asks the parents too
+  int32_t shownAs = kShowNormal;  // a top-level window: the last ShowWindow's state (maximised, full screen)
+  std::u16string text;            // Get/SetWindowText; the title at first
+  int32_t moves = 0;              // MoveWindow calls
+  bool dialog = false;            // made by DialogBox
+  WindowHandle owner = nullptr;   // a dialog's owner, as given to DialogBox
+  uint16_t id = 0;                // a dialog control's id from its template; 0 for other windows
   // A dialog control's state. An edit's text is text.
   int32_t selectionStart = 0;  // an edit's selection, start <= end
   int32_t selectionEnd = 0;
@@ -327,9 +335,10 @@ struct HeadlessPlatform {
   std::deque<int> messageBoxAnswers;             // taken from the front; empty: OK, or Cancel for Yes/No/Cancel
   std::vector<FontFamily> fontFamilies = {
       {u"David CLM", kHebrewCharset}, {u"DejaVu Sans", kHebrewCharset}, {u"Liberation Mono", kDefaultCharset}};
-  int32_t fontsMade = 0;     // fonts created
-  int32_t fontsLive = 0;     // fonts created and not yet deleted
-  bool refuseFonts = false;  // CreateFont yields nothing while set
+  int32_t readingHeight = kHeadlessReadingHeight;  // DefaultReadingHeight's answer
+  int32_t fontsMade = 0;                           // fonts created
+  int32_t fontsLive = 0;                           // fonts created and not yet deleted
+  bool refuseFonts = false;                        // CreateFont yields nothing while set
 
   // Windows, the queue and painting.
   WindowHandle foreground = nullptr;           // GetForegroundWindow's answer unless otherStart is active; settable
@@ -344,6 +353,7 @@ struct HeadlessPlatform {
   bool refuseMenuBar = false;                  // CreateMenuBar yields nothing while set
   int32_t barHeight = 26;                      // BarHeight of every live bar
   int32_t defaultScrollBarHeight = 100;        // a scroll bar's height when created from an empty rect
+  std::vector<Rect> screens = {{0, 0, 1280, 1024}};  // GetScreenRects' answer
 
   // Dialogs.
   std::span<const DialogResource> dialogs;                // templates searched before the program's

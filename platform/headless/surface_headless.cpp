@@ -258,6 +258,8 @@ int32_t GetSystemMetric(int32_t metric) {
   }
 }
 
+int32_t DefaultReadingHeight() { return Headless().readingHeight; }
+
 // --- Font families ----------------------------------------------------------------------
 
 std::vector<FontFamily> EnumerateFontFamilies(SurfaceHandle) {

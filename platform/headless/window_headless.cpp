@@ -315,6 +315,7 @@ void ShowWindow(WindowHandle window, int32_t how) {
   const bool show = how != kShowHide;
   if (show && !w->record.visible) Mark(w, nullptr, true);
   w->record.visible = show;
+  if (show && !w->record.parent) w->record.shownAs = how;
   if (show && !w->record.parent) Headless().foreground = window;
 }
 
@@ -375,6 +376,17 @@ Rect GetWindowRect(WindowHandle window) {
   }
   return r;
 }
+
+bool GetWindowPlacement(WindowHandle window, WindowPlacement* placement) {
+  const PlatformWindow* w = Live(window);
+  if (!w || w->record.parent || w->record.dialog || !placement) return false;
+  // The window stays at its normal place whatever state it is shown in.
+  placement->normal = w->record.rect;
+  placement->state = w->record.shownAs;
+  return true;
+}
+
+std::vector<Rect> GetScreenRects() { return Headless().screens; }
 
 std::u16string GetWindowText(WindowHandle window) {
   const PlatformWindow* w = Known(window);

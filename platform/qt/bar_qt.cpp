@@ -258,7 +258,16 @@ void AddBarCloseButton(BarHandle bar) {
 }
 
 void ShowBar(BarHandle bar) {
-  if (PlatformBar* b = LiveBar(bar); b && b->strip) b->strip->show();
+  PlatformBar* b = LiveBar(bar);
+  if (!b || !b->strip) return;
+  b->strip->show();
+  // The window is kept wide enough for the bar's buttons to stand side by
+  // side, as its size hint lays them out, and high enough for the bar and
+  // two bars' height of page below it.
+  if (QWidget* window = b->window->widget) {
+    const QSize needed(b->strip->sizeHint().width(), 3 * b->height);
+    window->setMinimumSize(window->minimumSize().expandedTo(needed));
+  }
 }
 
 void DestroyBar(BarHandle bar) {

@@ -11,13 +11,16 @@
 // would put light text on that white.
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -88,6 +91,30 @@ QWidget* MainWindowWidget(const PlatformWindow* except) {
   return nullptr;
 }
 
+// Waits a little while at most until a window that is shown is on the
+// screen. The window manager places a window only once it maps it, after
+// the program showed it; a dialog opened before that (the first start's
+// font dialog, opened as the main window shows) would be placed by where
+// the window stood before, at the screen's corner, instead of over it.
+void WaitUntilOnScreen(QWidget* owner) {
+  const QPointer<QWidget> widget = owner;
+  QWindow* window = owner ? owner->windowHandle() : nullptr;
+  if (!window || !owner->isVisible() || window->isExposed()) return;
+  constexpr int kLongestWait = 2000;  // milliseconds: a window manager that never maps it
+  constexpr int kLook = 10;
+  QEventLoop wait;
+  QTimer look;
+  QElapsedTimer waited;
+  waited.start();
+  QObject::connect(&look, &QTimer::timeout, &wait, [&] {
+    if (!widget || !widget->isVisible() || widget->windowHandle()->isExposed() || waited.elapsed() > kLongestWait) {
+      wait.quit();
+    }
+  });
+  look.start(kLook);
+  wait.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 }  // namespace
 
 DialogBaseUnits GetDialogBaseUnits() {
@@ -98,6 +125,7 @@ DialogBaseUnits GetDialogBaseUnits() {
 intptr_t DialogBox(uint16_t templateId, WindowHandle owner, NoticeProcedure procedure, intptr_t startParameter) {
   const DialogResource* resource = FindDialog(templateId);
   if (!resource || !qobject_cast<QApplication*>(QCoreApplication::instance())) return -1;
+  if (PlatformWindow* shown = LiveWindow(owner); shown && shown->widget) WaitUntilOnScreen(shown->widget->window());
   PlatformWindow* ownerWindow = LiveWindow(owner);
   QWidget* ownerWidget = ownerWindow && ownerWindow->widget ? ownerWindow->widget->window() : nullptr;
 

@@ -802,6 +802,13 @@ int32_t GetSystemMetric(int32_t metric) {
   }
 }
 
+int32_t DefaultReadingHeight() {
+  if (!qGuiApp) return 0;
+  // One and a half rows of the interface font, whatever its size is given in.
+  const QFontMetrics interface(QGuiApplication::font());
+  return std::max(1, qRound(1.5 * (interface.ascent() + interface.descent())));
+}
+
 // --- Font families ----------------------------------------------------------------------
 
 std::vector<FontFamily> EnumerateFontFamilies(SurfaceHandle) {

@@ -26,6 +26,7 @@
 #include <QKeySequence>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -34,6 +35,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -113,6 +115,19 @@ QSize DefaultClientSize() {
 void FollowDeviceRatio(PlatformWindow* w) {
   if (!w->surface || !w->widget) return;
   if (SetSurfaceScale(w->surface, w->widget->devicePixelRatioF(), w->brush->colour)) Mark(w, nullptr, true);
+}
+
+// Where a new top-level window at the default place goes: centred on the
+// primary screen's free area. Placed by the program rather than left to the
+// window manager, the window's place is known as soon as it is made, so that
+// a dialog opened over it before the window manager has mapped it (the first
+// start's font dialog) opens over it and not at the screen's corner.
+QPoint DefaultWindowPosition(QSize client) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return {0, 0};
+  const QRect available = screen->availableGeometry();
+  return {available.x() + std::max(0, (available.width() - client.width()) / 2),
+          available.y() + std::max(0, (available.height() - client.height()) / 2)};
 }
 
 // Icon resource id as the window's icon; a null icon when it is missing.
@@ -229,7 +244,12 @@ class WindowWidget : public QWidget {
 
   void resizeEvent(QResizeEvent* event) override {
     if (window_->parent || window_->destroyed) return;  // a child's parent placed it
+    NoteNormalFrame();
     SetClientSize(window_, event->size().width(), event->size().height());
+  }
+
+  void moveEvent(QMoveEvent*) override {
+    if (!window_->parent && !window_->destroyed) NoteNormalFrame();
   }
 
   void keyPressEvent(QKeyEvent* event) override { HandleKeyPress(window_, event); }
@@ -269,6 +289,15 @@ class WindowWidget : public QWidget {
   }
 
  private:
+  // Notes the frame's margins while the window is on the screen in its
+  // normal state, the margins its normal place is kept with.
+  void NoteNormalFrame() {
+    if (window_->leavingNormal || windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    if (!isVisible() || !windowHandle() || !windowHandle()->isExposed()) return;
+    window_->normalFrameMargin = geometry().topLeft() - frameGeometry().topLeft();
+    window_->leftNormalAt.reset();
+  }
+
   PlatformWindow* window_;
 };
 
@@ -466,7 +495,12 @@ WindowHandle CreateWindow(std::u16string_view className, std::u16string_view tit
     if (!icon.isNull()) widget->setWindowIcon(icon);
     if (className == title) StartSingleInstance(w);
   }
-  if (rect.left != kDefaultPosition) widget->move(rect.left, rect.top);
+  if (rect.left != kDefaultPosition) {
+    widget->move(rect.left, rect.top);
+    if (!parent) w->madeAt = Rect{rect.left, rect.top, rect.left + size.width(), rect.top + size.height()};
+  } else if (!parent) {
+    widget->move(DefaultWindowPosition(size));
+  }
   widget->resize(size);
   w->clientWidth = size.width();
   w->clientHeight = size.height();
@@ -552,7 +586,26 @@ void ShowWindow(WindowHandle window, int32_t how) {
     return;
   }
   if (!w->widget->isVisible() && !w->parent) Mark(w, nullptr, true);
-  w->widget->show();
+  if (!w->parent && (how == kShowMaximised || how == kShowFullScreen)) {
+    // The normal place it leaves, which full screen without a window
+    // manager (the window takes the screen itself) would overwrite.
+    WindowPlacement before{};
+    if (GetWindowPlacement(w, &before)) w->leftNormalAt = before.normal;
+  }
+  if (w->parent || how == kShowNormal) {
+    w->widget->show();
+  } else if (how == kShowMaximised) {
+    w->widget->showMaximized();
+  } else if (how == kShowFullScreen) {
+    // The screen's geometry set passes through the normal state for a moment.
+    w->leavingNormal = true;
+    w->widget->showFullScreen();
+    // Without a window manager to do it, the window takes the screen itself.
+    if (const QScreen* screen = w->widget->screen()) w->widget->setGeometry(screen->geometry());
+    w->leavingNormal = false;
+  } else {
+    w->widget->show();
+  }
   if (!w->parent) {
     w->widget->raise();
     w->widget->activateWindow();
@@ -637,6 +690,50 @@ Rect GetWindowRect(WindowHandle window) {
   }
   const QPoint origin = w->widget->mapToGlobal(QPoint(0, 0));
   return {origin.x(), origin.y(), origin.x() + w->widget->width(), origin.y() + w->widget->height()};
+}
+
+bool GetWindowPlacement(WindowHandle window, WindowPlacement* placement) {
+  const PlatformWindow* w = LiveWindow(window);
+  if (!w || !w->widget || w->parent || w->frame || !placement) return false;
+  const QWidget* widget = w->widget;
+  const Qt::WindowStates states = widget->windowState();
+  placement->state = states & Qt::WindowFullScreen  ? kShowFullScreen
+                     : states & Qt::WindowMaximized ? kShowMaximised
+                                                    : kShowNormal;
+  if (placement->state == kShowNormal) {
+    // The frame's top left, as CreateWindow places a window, and the client size.
+    const QPoint at = widget->pos();
+    placement->normal = {at.x(), at.y(), at.x() + w->clientWidth, at.y() + w->clientHeight};
+    return true;
+  }
+  // Maximised or full screen by the program: the place it had then.
+  if (w->leftNormalAt) {
+    placement->normal = *w->leftNormalAt;
+    return true;
+  }
+  // Maximised or full screen, never seen in its normal state: the place it
+  // was made at, as it was asked for.
+  if (!w->normalFrameMargin && w->madeAt) {
+    placement->normal = *w->madeAt;
+    return true;
+  }
+  // Else the place it had before, which Qt keeps as the client area's; its
+  // frame's top left lies the normal frame's margins above it.
+  const QRect normal = widget->normalGeometry().isEmpty() ? widget->geometry() : widget->normalGeometry();
+  const QPoint margin = w->normalFrameMargin.value_or(widget->geometry().topLeft() - widget->frameGeometry().topLeft());
+  const QPoint at = normal.topLeft() - margin;
+  placement->normal = {at.x(), at.y(), at.x() + normal.width(), at.y() + normal.height()};
+  return true;
+}
+
+std::vector<Rect> GetScreenRects() {
+  std::vector<Rect> screens;
+  if (!qGuiApp) return screens;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect g = screen->geometry();
+    screens.push_back({g.x(), g.y(), g.x() + g.width(), g.y() + g.height()});
+  }
+  return screens;
 }
 
 std::u16string GetWindowText(WindowHandle window) {

@@ -32,6 +32,16 @@ struct PlatformWindow : WindowRecord {
   int32_t sentWidth = -1;  // the size the last kNoticeSize carried
   int32_t sentHeight = -1;
   bool remote = false;  // the window of another start
+  // A top-level window's normal place, kept for GetWindowPlacement while it
+  // is maximised or full screen: the place it was made at, and how far its
+  // client area lay from its frame's top left when it was last seen in its
+  // normal state (a frame's margins change when it is maximised).
+  std::optional<Rect> madeAt;
+  std::optional<QPoint> normalFrameMargin;
+  // The normal place when the program itself (ShowWindow) took the window
+  // out of its normal state; forgotten once it is seen normal again.
+  std::optional<Rect> leftNormalAt;
+  bool leavingNormal = false;  // ShowWindow is taking it out of the normal state
   // Shortcuts shown in the menu texts of the window's bar: the key and the command.
   std::vector<std::pair<QKeyCombination, uint16_t>> shortcuts;
   // A scroll bar's settings as SetScrollInfo gave them last.
