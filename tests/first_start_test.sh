@@ -15,17 +15,13 @@
 set -euo pipefail
 quenzil=$1
 work=$(mktemp -d)
-xvfb_pid=
-wm_pid=
 reader_pid=
+# shellcheck source=tests/session.sh
+source "$(dirname "$0")/session.sh"
 
 cleanup() {
   [ -n "$reader_pid" ] && kill -KILL "$reader_pid" 2>/dev/null || true
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_session
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -40,28 +36,15 @@ fail() {
 
 # --- The X server, the window manager and the folders ------------------------------------
 
-Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
+start_x_server
 unset QT_QPA_PLATFORM
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-# The window manager runs once it has announced itself on the root window.
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || fail "openbox did not start"
+start_window_manager
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-registry() { echo "$XDG_CONFIG_HOME/Brantholm/registry.reg"; }
-value() { grep -a "^\"$1\"=" "$(registry)" | head -1 | cut -d= -f2- | tr -d '\r'; }
 # Sets one value of the reader's key in the settings file.
 set_value() {
   grep -av "^\"$1\"=" "$(registry)" >"$work/registry.new"
@@ -71,15 +54,6 @@ set_value() {
 
 # --- Windows -------------------------------------------------------------------------------
 
-# The id of a visible window of that title, waiting up to ten seconds.
-find_window() {
-  local id=
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) && [ -n "$id" ] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
 # Whether no window of that title is visible, waiting up to five seconds.
 window_closed() {
   for _ in $(seq 50); do xdotool search --onlyvisible --name "^$1\$" >/dev/null || return 0; sleep 0.1; done

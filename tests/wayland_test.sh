@@ -26,6 +26,8 @@ done
 work=$(mktemp -d)
 weston_pid=
 reader_pid=
+# shellcheck source=tests/session.sh
+source "$(dirname "$0")/session.sh"
 cleanup() {
   [ -n "$reader_pid" ] && kill -KILL "$reader_pid" 2>/dev/null || true
   if [ -n "$weston_pid" ]; then
@@ -62,12 +64,7 @@ unset DISPLAY
 # Under the sanitizers Qt's own lifelong allocations would drown any leak.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-export XDG_CONFIG_HOME="$work/config"
-registry="$XDG_CONFIG_HOME/Brantholm/registry.reg"
-mkdir -p "$XDG_CONFIG_HOME/Brantholm"
-printf '%s\n' 'Windows Registry Editor Version 5.00' '' '[HKEY_CURRENT_USER\Software\Brantholm\Quenzil]' \
-  '"FontName"="DejaVu Sans"' >"$registry"
-value() { grep -a "^\"$1\"=" "$registry" | head -1 | cut -d= -f2- | tr -d '\r'; }
+settings_with_a_face
 
 # --- The screenshot -----------------------------------------------------------------------
 
@@ -174,13 +171,7 @@ kill -0 "$reader_pid" 2>/dev/null || fail "the reader ended after the second sta
 [ -S "$instance_socket" ] || fail "the reader's socket went"
 
 echo "case: SIGTERM"
-kill -TERM "$reader_pid"
-for _ in $(seq 200); do kill -0 "$reader_pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$reader_pid" 2>/dev/null && fail "the reader did not end on SIGTERM"
-status=0
-wait "$reader_pid" || status=$?
-reader_pid=
-[ "$status" = 0 ] || fail "the reader ended with $status on SIGTERM"
+end_reader_by_sigterm
 # The values written at every exit, and the page shown (none was stored).
 [ "$(value Lesson)" = "dword:00000001" ] || fail "Lesson is '$(value Lesson)' after SIGTERM"
 [ -n "$(value Flags)" ] || fail "no Flags after SIGTERM"

@@ -22,17 +22,14 @@ if ! command -v openbox >/dev/null; then
 fi
 
 work=$(mktemp -d)
-xvfb_pid=
-wm_pid=
 other_pid=
 reader_pid=
 xev_pid=
+# shellcheck source=tests/session.sh
+source "$(dirname "$0")/session.sh"
 cleanup() {
-  for pid in "$reader_pid" "$xev_pid" "$other_pid" "$wm_pid"; do [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true; done
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  for pid in "$reader_pid" "$xev_pid" "$other_pid"; do [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true; done
+  stop_session
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -43,55 +40,17 @@ fail() {
   exit 1
 }
 
-Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")" QT_QPA_PLATFORM=xcb
+touch "$work/reader.log" "$work/wm.log"
+start_x_server
+export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+start_window_manager
 
-touch "$work/reader.log" "$work/wm.log"
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getdisplaygeometry >/dev/null || fail "Xvfb does not answer"
+settings_with_a_face
 
-# The window manager, once it has taken the screen; started again when it
-# could not open the display (Xvfb may refuse a client while it starts up).
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-for _ in 1 2 3; do
-  HOME="$work" openbox --sm-disable >>"$work/wm.log" 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 100); do
-    wm_ready && break
-    kill -0 "$wm_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  wm_ready && break
-  sleep 0.5
-done
-wm_ready || fail "openbox did not start"
-
-export XDG_CONFIG_HOME="$work/config"
-mkdir -p "$XDG_CONFIG_HOME/Brantholm"
-printf '%s\n' 'Windows Registry Editor Version 5.00' '' '[HKEY_CURRENT_USER\Software\Brantholm\Quenzil]' \
-  '"FontName"="DejaVu Sans"' >"$XDG_CONFIG_HOME/Brantholm/registry.reg"
-
-# A visible window of that title, waiting up to ten seconds; empty when none.
-find_window() {
-  local id=
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) && [ -n "$id" ] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
-# Waits up to five seconds for the active window to be that one.
-active_is() {
-  for _ in $(seq 50); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
 # A window's id, name and class, for a message.
 describe() { echo "$1 \"$(xdotool getwindowname "$1" 2>&1)\" $(xprop -id "$1" WM_CLASS 2>&1 | cut -d= -f2)"; }
 # Records the client messages the root window gets, as a launcher that
@@ -161,11 +120,5 @@ second_start "$id"
 [ -n "$(find_window 'Choose Section')" ] || fail "no chooser opened"
 expect_startup_ended "$id"
 
-kill -TERM "$reader_pid"
-for _ in $(seq 200); do kill -0 "$reader_pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$reader_pid" 2>/dev/null && fail "the reader did not end on SIGTERM"
-status=0
-wait "$reader_pid" || status=$?
-reader_pid=
-[ "$status" = 0 ] || fail "the reader ended with $status on SIGTERM"
+end_reader_by_sigterm
 echo "PASS"
