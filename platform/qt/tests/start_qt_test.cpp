@@ -102,11 +102,19 @@ TEST_F(QtStart, TheFirstStartOffersAReadingSetupThatEnterKeeps) {
   QRect dialogFrame;
   QRect mainFrame;
   bool seen = false;
-  // The dialog runs inside the start: it is looked at once it shows.
+  int looks = 0;
+  // The dialog runs inside the start: it is looked at once it shows and has
+  // the keyboard (which may come a moment after it shows).
   std::function<void()> look = [&] {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible()) {
+    QWidget* focus = QApplication::focusWidget();
+    const bool ready = dialog && dialog->isVisible() && focus && dialog->isAncestorOf(focus);
+    if (!ready && ++looks < 500) {
       QTimer::singleShot(10, look);
+      return;
+    }
+    if (!dialog) {
+      ADD_FAILURE() << "no dialog showed";
       return;
     }
     seen = true;
@@ -123,9 +131,8 @@ TEST_F(QtStart, TheFirstStartOffersAReadingSetupThatEnterKeeps) {
     sizeOffered = SelectedText(sizes);
     dialogFrame = dialog->frameGeometry();
     if (QWidget* main = dialog->parentWidget()) mainFrame = main->window()->frameGeometry();
-    QWidget* focus = QApplication::focusWidget();
-    EXPECT_NE(focus, nullptr) << "nothing in the dialog has the keyboard";
-    if (!focus) {
+    EXPECT_TRUE(ready) << "nothing in the dialog has the keyboard";
+    if (!ready) {
       dialog->reject();  // the dialog ends, as Escape ends it
       return;
     }
@@ -133,6 +140,11 @@ TEST_F(QtStart, TheFirstStartOffersAReadingSetupThatEnterKeeps) {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(focus, &press);
     QCoreApplication::sendEvent(focus, &release);
+    // Enter ends the dialog; one left open fails the test instead of holding it.
+    QTimer::singleShot(5000, dialog, [dialog] {
+      ADD_FAILURE() << "Enter left the dialog open";
+      dialog->reject();
+    });
   };
   QTimer::singleShot(0, look);
   const WindowHandle main = StartReader(nullptr, kShowNormal);
