@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -237,11 +238,13 @@ TEST_F(QtSingleInstance, TheSocketGoesOnlyToAFolderOnlyThisUserCanWrite) {
   }
 }
 
-// Another start's socket in our own folder, answering as a reader does:
-// the file's owner and the listening program's user are chosen.
-class FakeReader {
+// Another start's socket, answered by a child process: each line it gets
+// has the answer answer(line). The socket file's owner and the listening
+// program's user may be chosen; nothing keeps ours.
+class ForkedReader {
  public:
-  FakeReader(const std::string& path, std::optional<uid_t> fileOwner, std::optional<uid_t> peer) {
+  ForkedReader(const std::string& path, std::optional<uid_t> fileOwner, std::optional<uid_t> peer,
+               const std::function<std::string(const std::string&)>& answer) {
     int ready[2];
     if (pipe(ready) != 0) return;
     child_ = fork();
@@ -259,11 +262,12 @@ class FakeReader {
       for (;;) {
         const int connection = accept(fd, nullptr, nullptr);
         if (connection < 0) continue;
-        char bytes[64];
-        if (read(connection, bytes, sizeof bytes) > 0) {
-          const ssize_t sent = write(connection, "pong\n", 5);
-          static_cast<void>(sent);
-        }
+        std::string line;
+        char byte;
+        while (read(connection, &byte, 1) == 1 && byte != '\n') line += byte;
+        const std::string reply = answer(line);
+        const ssize_t sent = write(connection, reply.data(), reply.size());
+        static_cast<void>(sent);
         close(connection);
       }
     }
@@ -272,12 +276,14 @@ class FakeReader {
     ready_ = read(ready[0], &byte, 1) == 1;
     close(ready[0]);
   }
-  ~FakeReader() {
+  ~ForkedReader() {
     if (child_ > 0) {
       kill(child_, SIGKILL);
       waitpid(child_, nullptr, 0);
     }
   }
+  ForkedReader(const ForkedReader&) = delete;
+  ForkedReader& operator=(const ForkedReader&) = delete;
   bool Ready() const { return ready_; }
 
  private:
@@ -309,7 +315,8 @@ TEST_F(QtSingleInstance, HandsOverOnlyToThisUsersReader) {
     mkdir(folder.c_str(), 0700);
     const std::string path = folder + '/' + SocketName();
     {
-      FakeReader other(path, c.fileOwner, c.peer);
+      // Another start's socket in our own folder, answering as a reader does.
+      ForkedReader other(path, c.fileOwner, c.peer, [](const std::string&) { return std::string("pong\n"); });
       ASSERT_TRUE(other.Ready());
 
       EXPECT_EQ(FindRunningInstance(kTitle) != nullptr, c.handsOver);
@@ -515,58 +522,16 @@ TEST_F(QtSingleInstance, ALaterStartCarriesItsActivationTokenToTheRaise) {
   DestroyWindow(window);
 }
 
-// A reader older than tokens: "?" to a line with a token, "0" to the rest;
-// the lines it got go to a file, one a line.
-class OlderReader {
- public:
-  OlderReader(const std::string& path, const std::string& log) {
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    child_ = fork();
-    if (child_ == 0) {
-      close(ready[0]);
-      sockaddr_un address = {};
-      address.sun_family = AF_UNIX;
-      std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-      if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0) _exit(2);
-      if (write(ready[1], "1", 1) != 1) _exit(3);
-      for (;;) {
-        const int connection = accept(fd, nullptr, nullptr);
-        if (connection < 0) continue;
-        std::string line;
-        char byte;
-        while (read(connection, &byte, 1) == 1 && byte != '\n') line += byte;
-        std::ofstream(log, std::ios::app) << line << '\n';
-        const char* answer = line == "ping" ? "pong\n" : line.rfind("token ", 0) == 0 ? "?\n" : "0\n";
-        const ssize_t sent = write(connection, answer, std::strlen(answer));
-        static_cast<void>(sent);
-        close(connection);
-      }
-    }
-    close(ready[1]);
-    char byte = 0;
-    ready_ = read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-  }
-  ~OlderReader() {
-    if (child_ > 0) {
-      kill(child_, SIGKILL);
-      waitpid(child_, nullptr, 0);
-    }
-  }
-  bool Ready() const { return ready_; }
-
- private:
-  pid_t child_ = -1;
-  bool ready_ = false;
-};
-
 TEST_F(QtSingleInstance, AReaderOlderThanTokensIsAskedAgainWithoutOne) {
   const std::string folder = At(OwnFolderName());
   mkdir(folder.c_str(), 0700);
   const std::string log = At("lines");
-  OlderReader older(folder + '/' + SocketName(), log);
+  // A reader older than tokens: "?" to a line with a token, "0" to the rest;
+  // the lines it got go to a file, one a line.
+  ForkedReader older(folder + '/' + SocketName(), std::nullopt, std::nullopt, [log](const std::string& line) {
+    std::ofstream(log, std::ios::app) << line << '\n';
+    return std::string(line == "ping" ? "pong\n" : line.rfind("token ", 0) == 0 ? "?\n" : "0\n");
+  });
   ASSERT_TRUE(older.Ready());
   EnvironmentVariable token("XDG_ACTIVATION_TOKEN");
   token.Set("wl-77");
