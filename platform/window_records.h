@@ -12,12 +12,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/accessible.h"
 #include "platform/rect.h"
 #include "platform/resources.h"
 #include "platform/surface.h"
@@ -57,6 +59,14 @@ struct WindowRecord {
   SurfaceHandle surface = nullptr;      // the kept surface of the client size; nothing for a control without one
   BrushHandle brush = nullptr;          // the class's stock background brush
   bool redrawOnResize = false;          // a change of size marks the whole window
+  // What assistive technology learns of the window: the program's source of
+  // its parts, the keyboard's place, a control's name and role, and whether an
+  // edit's text reads backwards (platform/accessible.h).
+  const AccessibleSource* accessibleSource = nullptr;
+  std::optional<Rect> keyboardFocus;
+  std::u16string accessibleName;
+  uint8_t accessibleRole = 0;
+  bool accessibleReversed = false;
 };
 
 // Given by each backend: the record of a live window of this run; nothing

@@ -430,6 +430,16 @@ void HeadlessSelect(WindowHandle list, int32_t index);
 // Asks the dialog to draw a control it draws itself: kNoticeDrawItem with
 // the control's surface and client rect.
 void HeadlessDrawControl(WindowHandle control);
+// Whether AccessibilityActive answers true (false after ResetHeadless), and
+// the changes NotifyAccessible was told, in order.
+void SetHeadlessAccessibilityActive(bool active);
+struct HeadlessAccessibleNotice {
+  WindowHandle window;
+  int32_t part;
+  uint8_t change;
+  int32_t item;
+};
+std::vector<HeadlessAccessibleNotice>& HeadlessAccessibleNotices();
 // Headless().blocksLive: the blocks PlatformAllocate gave and PlatformFree has not taken back.
 int64_t PlatformLiveBlocks();
 

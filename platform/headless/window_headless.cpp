@@ -939,4 +939,6 @@ const HeadlessScrollBar& HeadlessScrollBarOf(WindowHandle window) {
 void ResetHeadlessWindows() {
   Services() = WindowServices{};
   ForgetWindowClasses();
+  SetHeadlessAccessibilityActive(false);
+  HeadlessAccessibleNotices().clear();
 }
