@@ -54,6 +54,7 @@ enum : uint32_t {
 
 // Key codes of kNoticeKeyDown.
 enum : uint32_t {
+  kKeyTab = 0x09,  // Shift+Tab: the same key, with bit 0 of lParam set
   kKeyReturn = 0x0D,
   kKeyEscape = 0x1B,
   kKeyPageUp = 0x21,

@@ -6,6 +6,7 @@
 #include "content/letters.h"
 #include "dialogs/dialogs.h"
 #include "export/export.h"
+#include "reader/accessible.h"
 #include "reader/panes.h"
 #include "reader/settings.h"
 #include "search/search.h"
@@ -30,6 +31,18 @@ void ChangeShare(WindowHandle window, uint16_t id) {
   ArrangePanes(window, UseLastSize);
   RepaintPanes(window, kPaintAfterShare);
   CheckMenuRadioItem(MainMenu(kMenuBarTamrel), kCommandShareNone, kCommandShareThreeQuarters, id);
+}
+
+// Tab, with or without Shift: the other pane becomes the acting one, as a
+// use of its scroll bar makes it; with no commentary shown the page stays
+// (or becomes) the acting pane. The focus frame shows it from now on.
+void TabToOtherPane() {
+  TextPane* next = Reader.TopPane;
+  if (ActingPane() == Reader.TopPane && Reader.BottomPane && CommentaryShown()) next = Reader.BottomPane;
+  if (!next) return;
+  Reader.FocusedPane = next;
+  Reader.ActiveScrollBar = next == Reader.BottomPane ? Reader.BottomScrollBar : Reader.TopScrollBar;
+  NoteKeyboardMovedPane();
 }
 
 }  // namespace
@@ -95,6 +108,7 @@ int HandleKey(WindowHandle window, uint32_t key) {
       return 0;
     case kKeyLeft: StepArticle(window, -2); return 0;
     case kKeyRight: StepArticle(window, 2); return 0;
+    case kKeyTab: TabToOtherPane(); return 0;
     case kKeyUp: ScrollActingPane(window, -1); return 0;
     case kKeyDown: ScrollActingPane(window, 1); return 0;
     default: return 1;

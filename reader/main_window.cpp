@@ -5,6 +5,7 @@
 #include "dialogs/dialogs.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "reader/accessible.h"
 #include "reader/commands.h"
 #include "reader/panes.h"
 #include "reader/settings.h"
@@ -111,6 +112,7 @@ WindowHandle CreateMainWindow(int32_t showMode) {
     FontDialog(window, &Reader.FontSpec);
     if (Reader.TopPane) SetPaneFont(Reader.TopPane, Reader.FontSpec);
     if (Reader.BottomPane) SetPaneFont(Reader.BottomPane, Reader.FontSpec);
+    TellPaneChanges();
   }
   return window;
 }
@@ -157,6 +159,7 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t notice, uintptr_t wParam, 
       CreatePanes(window);
       SyncReverseCheck(kMenuCheckSet);
       SyncBookmarkCheck();
+      StartPanesAccessible(window);
       return 0;
     case kNoticeDestroy:
       if (TextPane* pane = Reader.TopPane ? Reader.TopPane : Reader.BottomPane) {
@@ -164,9 +167,13 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t notice, uintptr_t wParam, 
       }
       DestroyBar(Reader.BarWindow);
       Reader.BarWindow = nullptr;
+      EndPanesAccessible();
       SaveSettingsAndQuit();
       return 0;
-    case kNoticeSize: ArrangePanes(window, static_cast<uint32_t>(lParam)); return 0;
+    case kNoticeSize:
+      ArrangePanes(window, static_cast<uint32_t>(lParam));
+      TellPaneChanges();
+      return 0;
     case kNoticeActivate:
       if (Reader.IgnoreActivate) break;
       if (Low16(wParam) != 0) SetFullScreen(window, Reader.FullScreen ? kFullScreenAll : kFullScreenInputOnly);
@@ -175,15 +182,26 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t notice, uintptr_t wParam, 
     case kNoticeSettingChange: HandleSettingChange(window, wParam, lParam); return 0;
     case kNoticeHelp: AboutBox(window, 0); return 0;
     case kNoticeCloseReader: DestroyWindow(window); return 0;
-    case kNoticeCommand:
-      if (HandleCommand(window, Low16(wParam)) == 0) return 0;
+    // What the user does may change the panes without drawing them (a font
+    // drawn by the panes themselves, a pane made the acting one): listeners
+    // are told after each.
+    case kNoticeCommand: {
+      const int handled = HandleCommand(window, Low16(wParam));
+      TellPaneChanges();
+      if (handled == 0) return 0;
       break;
-    case kNoticeKeyDown: HandleKey(window, static_cast<uint32_t>(wParam)); return 0;
+    }
+    case kNoticeKeyDown:
+      HandleKey(window, static_cast<uint32_t>(wParam));
+      TellPaneChanges();
+      return 0;
     case kNoticeVerticalScroll:
       HandleScroll(window, Low16(wParam), static_cast<int16_t>(High16(wParam)), reinterpret_cast<WindowHandle>(lParam));
+      TellPaneChanges();
       return 0;
     case kNoticeStylusDown:
       HandleTap(window, Low16(static_cast<uintptr_t>(lParam)), High16(static_cast<uintptr_t>(lParam)));
+      TellPaneChanges();
       return 0;
     default: break;
   }

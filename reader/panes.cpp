@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/accessible.h"
+#include "reader/accessible.h"
 #include "reader/main_window.h"
 #include "reader/settings.h"
 
@@ -62,6 +64,9 @@ void CreatePanes(WindowHandle window) {
                      Reader.CommentaryRect.top};
     Reader.BottomScrollBar = CreateScrollBar(window, u"Top", at);
     Reader.TopScrollBar = CreateScrollBar(window, u"Bottom", at);
+    // Assistive technology reads each bar by the pane it scrolls.
+    SetAccessibleName(Reader.TopScrollBar, u"Text");
+    SetAccessibleName(Reader.BottomScrollBar, u"Commentary");
     Reader.ActiveScrollBar = Reader.TopScrollBar;
   }
 
@@ -192,6 +197,7 @@ void PaintPanes(SurfaceHandle surface, WindowHandle window, uint32_t flags) {
   if ((flags & kPaintTopPane) && Reader.TopPane) DrawPane(Reader.TopPane, (flags & kPaintClearTop) != 0);
   if (flags & kPaintCommentary) DrawCommentaryArea(surface);
   if (begun) EndPaint(window);
+  TellPaneChanges();
 }
 
 void RepaintPanes(WindowHandle window, uint32_t flags) {

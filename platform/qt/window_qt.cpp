@@ -179,7 +179,7 @@ uint32_t KeyCode(int key) {
     case Qt::Key_Right: return kKeyRight;
     case Qt::Key_Down: return kKeyDown;
     case Qt::Key_Space: return 0x20;
-    case Qt::Key_Tab: return 0x09;
+    case Qt::Key_Tab: return kKeyTab;
     case Qt::Key_Backspace: return 0x08;
     case Qt::Key_Delete: return 0x2E;
     case Qt::Key_Insert: return 0x2D;
@@ -283,6 +283,17 @@ class WindowWidget : public QWidget {
   }
 
   bool event(QEvent* event) override {
+    // Tab and Shift+Tab in a window the program draws itself (the main
+    // window, a dialog's client area) are keys for the program, which moves
+    // its own keyboard place with them, not Qt's focus moving on.
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<const QKeyEvent*>(event);
+      const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+      if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        HandleKeyPress(window_, key);
+        return true;
+      }
+    }
     if (event->type() == QEvent::WindowActivate) SendNotice(window_, kNoticeActivate, 1, 0);
     if (event->type() == QEvent::WindowDeactivate) SendNotice(window_, kNoticeActivate, 0, 0);
     return QWidget::event(event);
@@ -460,6 +471,12 @@ void HandleKeyPress(PlatformWindow* w, const QKeyEvent* event) {
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && w->frame &&
       w->frame->findChild<QPushButton*>()) {
     SendNotice(w, kNoticeCommand, kIdOk, 0);  // and Enter its OK, when it has the OK button
+    return;
+  }
+  if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+    // Shift+Tab comes as its own key; the program gets Tab with bit 0 of lParam set.
+    const bool shifted = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+    SendNotice(w, kNoticeKeyDown, kKeyTab, shifted ? 1 : 0);
     return;
   }
   if (const uint32_t code = KeyCode(event->key())) SendNotice(w, kNoticeKeyDown, code, 0);
