@@ -45,7 +45,9 @@ TextPane* PaneOf(int32_t part) {
   return nullptr;
 }
 
-int32_t ActingPart() { return ActingPane() != nullptr && ActingPane() == Reader.BottomPane ? kPartCommentary : kPartText; }
+int32_t ActingPart() {
+  return ActingPane() != nullptr && ActingPane() == Reader.BottomPane ? kPartCommentary : kPartText;
+}
 
 bool SameRect(const Rect& a, const Rect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;

@@ -6,6 +6,7 @@
 //
 // Sections: the fixture; the parts; Tab; changes; the focus frame; a
 // character brought into view.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -74,6 +75,24 @@ class Accessible : public ReaderTest {
     }
     HeadlessAccessibleNotices().clear();
     return told;
+  }
+  // The font dialog, answered with a size of 20 (for kControlSizeList) or a
+  // letter base's button, then OK or Cancel.
+  void ChooseFont(uint16_t control, bool ok) {
+    Headless().dialogScript = [control, ok](WindowHandle dialog) {
+      if (control == kControlSizeList) {
+        const WindowHandle sizes = GetDialogItem(dialog, kControlSizeList);
+        const std::vector<std::u16string>& entries = HeadlessWindowOf(sizes).items;
+        const auto at = std::find(entries.begin(), entries.end(), u"20");
+        ASSERT_NE(at, entries.end());
+        HeadlessSelect(sizes, static_cast<int32_t>(at - entries.begin()));
+      } else {
+        HeadlessClick(GetDialogItem(dialog, control));
+      }
+      SendNotice(dialog, kNoticeCommand, ok ? kIdOk : kIdCancel, 0);
+    };
+    Command(kCommandFont);
+    Headless().dialogScript = nullptr;
   }
   std::optional<Rect> Frame() const { return LiveRecord(window_)->keyboardFocus; }
   void ScrollBar(WindowHandle bar, uint32_t request) {
@@ -195,7 +214,8 @@ TEST_F(Accessible, TabSwitchesTheActingPane) {
 // What listeners are told, and only that: a page step gives both parts new
 // text; a scroll moves one part's view; Tab moves the focus to the other
 // part; bringing a character into view scrolls; a new share moves the view
-// of both (their places change).
+// of both (their places change); a new font or letter base gives both new
+// text, and a cancelled font dialog nothing.
 TEST_F(Accessible, ChangesAreToldOnceEach) {
   StartReader();
   struct Case {
@@ -205,12 +225,14 @@ TEST_F(Accessible, ChangesAreToldOnceEach) {
   };
   const Case cases[] = {
       {"a page step", [&] { Key(kKeyRight); }, {{0, kAccessibleTextChanged}, {1, kAccessibleTextChanged}}},
-      {"the previous page", [&] { Command(kCommandPreviousArticle); },
+      {"the previous page",
+       [&] { Command(kCommandPreviousArticle); },
        {{0, kAccessibleTextChanged}, {1, kAccessibleTextChanged}}},
       {"a line down", [&] { Key(kKeyDown); }, {{0, kAccessibleScrolled}}},
       {"Tab", [&] { Key(kKeyTab); }, {{1, kAccessibleFocusChanged}}},
       {"a page down on the commentary", [&] { Key(kKeyPageDown); }, {{1, kAccessibleScrolled}}},
-      {"the page's scroll bar", [&] { ScrollBar(Reader.TopScrollBar, kScrollLineDown); },
+      {"the page's scroll bar",
+       [&] { ScrollBar(Reader.TopScrollBar, kScrollLineDown); },
        {{0, kAccessibleScrolled}, {0, kAccessibleFocusChanged}}},
       {"a character brought into view",
        [&] {
@@ -227,6 +249,13 @@ TEST_F(Accessible, ChangesAreToldOnceEach) {
        },
        {}},
       {"a new share", [&] { Command(kCommandShareQuarter); }, {{0, kAccessibleScrolled}, {1, kAccessibleScrolled}}},
+      {"a new font size",
+       [&] { ChooseFont(kControlSizeList, true); },
+       {{0, kAccessibleTextChanged}, {1, kAccessibleTextChanged}}},
+      {"the letters of the code page",
+       [&] { ChooseFont(kControlCodePageBase, true); },
+       {{0, kAccessibleTextChanged}, {1, kAccessibleTextChanged}}},
+      {"the font dialog cancelled", [&] { ChooseFont(kControlUnicodeBase, false); }, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -293,7 +322,11 @@ TEST_F(Accessible, TheFocusFrameFollowsTheActingPaneAfterTab) {
   const Step steps[] = {
       {"Tab", [&] { Key(kKeyTab); }, true},
       {"a quarter for the commentary", [&] { Command(kCommandShareQuarter); }, true},
-      {"a larger window", [&] { MoveWindow(window_, {0, 0, 300, 420}, true); }, true},
+      {"a larger window",
+       [&] {
+         MoveWindow(window_, {0, 0, 300, 420}, true);
+       },
+       true},
       {"Shift+Tab", [&] { ShiftTab(); }, false},
       {"three quarters", [&] { Command(kCommandShareThreeQuarters); }, false},
       {"the commentary's scroll bar", [&] { ScrollBar(Reader.BottomScrollBar, kScrollLineDown); }, true},

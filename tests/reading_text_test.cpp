@@ -131,10 +131,10 @@ TEST_F(ReadingTextTest, EveryArticleReadsAsItsCopy) {
 TEST_F(ReadingTextTest, VisibleCharactersFollowTheTopLine) {
   letterBase = kLatinLetterBase;
   // Reading text: "cba\ned\nhgf\nji\nbbb aaa\n" (0..3, 4..6, 7..10, 11..13, 14..21).
-  ASSERT_EQ(LayOut(MakeArticle({{0x51, 0, "abc"}, {0x51, 0, "de"}, {0x51, 0, "fgh"}, {0x51, 0, "ij"},
-                                {0x51, 0, "aaa bbb"}}),
-                   40, 40),
-            kPaneOk);
+  ASSERT_EQ(
+      LayOut(MakeArticle({{0x51, 0, "abc"}, {0x51, 0, "de"}, {0x51, 0, "fgh"}, {0x51, 0, "ij"}, {0x51, 0, "aaa bbb"}}),
+             40, 40),
+      kPaneOk);
   ReadingText reading;
   BuildReadingText(pane->article, CurrentLetterBase(), &reading);
   ASSERT_EQ(reading.text, u"cba\ned\nhgf\nji\nbbb aaa\n");
@@ -190,10 +190,11 @@ TEST_F(ReadingTextTest, HighlightedCharactersAreTheHitsLetters) {
 // and the character is then among those the pane shows.
 TEST_F(ReadingTextTest, EveryCharacterCanBeBroughtIntoView) {
   letterBase = kUnicodeLetterBase;
-  ASSERT_EQ(LayOut(MakeArticle({{0xDC, 0, "abc"}, {0xB1, 0, "aaa bbb ccc ddd"}, {0x07, 30, ""},
-                                {0x51, 2, "ee ff"}, {0x82, 0, "g"}}),
-                   40, 40),
-            kPaneOk);
+  ASSERT_EQ(
+      LayOut(MakeArticle(
+                 {{0xDC, 0, "abc"}, {0xB1, 0, "aaa bbb ccc ddd"}, {0x07, 30, ""}, {0x51, 2, "ee ff"}, {0x82, 0, "g"}}),
+             40, 40),
+      kPaneOk);
   ReadingText reading;
   BuildReadingText(pane->article, CurrentLetterBase(), &reading);
   ASSERT_GT(pane->maxTopLine, 0);
