@@ -7,7 +7,8 @@
 // The text is the one Copy makes with the default settings (the Unicode
 // letters, Reverse off), each CR LF made one '\n', and the letters in the
 // letter base in force: every text record's run reversed with its brackets
-// mirrored, a rule as its dashes, the indent as spaces, one more line after
+// mirrored (a letter stays itself, even the last one of base 97, '{'), a
+// rule as its dashes, the indent as spaces, one more line after
 // a record flagged blank after. The Reverse setting and the letter base
 // change how runs are drawn, not the order in which the page is read, so the
 // text reads in reading order under every setting.

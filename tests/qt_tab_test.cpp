@@ -1,20 +1,31 @@
 // Tab on Qt, offscreen: in a window the program draws itself (a top-level
 // window, a dialog whose client area the program draws) Tab and Shift+Tab
 // reach the program as key notices instead of moving Qt's focus; in a
-// dialog of controls they still move the focus from control to control.
+// dialog of controls they still move the focus from control to control;
+// and in the reader they switch the acting pane.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/qt/window_qt.h"
+#include "platform/registry.h"
+#include "platform/registry_store.h"
 #include "platform/window.h"
+#include "reader/main_window.h"
+#include "reader/settings.h"
+#include "reader/state.h"
 #include "resources/ids.h"
 
 namespace {
@@ -118,6 +129,52 @@ TEST(QtTab, ReachesADialogTheProgramDrawsAndMovesTheFocusAmongControls) {
   ASSERT_EQ(DialogBox(kTemplateFont, nullptr, PressTabsInDialog, 0), 1);
   EXPECT_TRUE(Keys.empty());
   EXPECT_EQ(FocusMoved, std::vector<bool>(3, true));
+}
+
+// The reader itself, with a settings file and a runtime folder of its own
+// and a face chosen before (no font dialog at start): Tab and Shift+Tab
+// pressed in its window make the other pane the acting one.
+TEST(QtTab, SwitchesTheReadersActingPane) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  std::optional<std::string> runtime;
+  if (const char* was = std::getenv("XDG_RUNTIME_DIR")) runtime = was;
+  setenv("XDG_RUNTIME_DIR", root.path().toStdString().c_str(), 1);
+  SetRegistryPath(root.filePath("registry.reg").toStdString());
+  Reader = ReaderState{};
+  {
+    RegistryKey key = CreateRegistryKey(kProgramKey);
+    const std::vector<uint8_t> face = {'S', 0, 'a', 0, 'n', 0, 's', 0, 0, 0};
+    ASSERT_TRUE(SetRegistryValue(key, u"FontName", kRegistryString, face));
+    ASSERT_TRUE(CloseRegistryKey(key));
+  }
+  const WindowHandle main = StartReader(nullptr, kShowNormal);
+  ASSERT_NE(main, nullptr);
+  QWidget* widget = LiveWindow(main)->widget;
+  widget->activateWindow();
+  QApplication::processEvents();
+  const struct {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool bottom;
+  } presses[] = {{Qt::Key_Tab, Qt::NoModifier, true},
+                 {Qt::Key_Tab, Qt::NoModifier, false},
+                 {Qt::Key_Backtab, Qt::ShiftModifier, true},
+                 {Qt::Key_Backtab, Qt::ShiftModifier, false}};
+  for (const auto& p : presses) {
+    Press(widget, p.key, p.modifiers);
+    EXPECT_EQ(Reader.FocusedPane, p.bottom ? Reader.BottomPane : Reader.TopPane);
+    EXPECT_EQ(Reader.ActiveScrollBar, p.bottom ? Reader.BottomScrollBar : Reader.TopScrollBar);
+  }
+  QTimer::singleShot(0, [main] { SendNotice(main, kNoticeClose, 0, 0); });
+  EXPECT_EQ(RunMessageLoop(), 0);
+  Reader = ReaderState{};
+  SetRegistryPath("");
+  if (runtime) {
+    setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
+  } else {
+    unsetenv("XDG_RUNTIME_DIR");
+  }
 }
 
 }  // namespace
