@@ -96,6 +96,9 @@ QToolButton* AddButton(PlatformBar* bar) {
 // window's shortcut table.
 QMenu* BuildPopup(PlatformBar* bar, const PopupResource& popup, std::u16string_view title) {
   auto* menu = new QMenu(ToQString(title), bar->strip);
+  // Qt names a menu for assistive technology by its window title, which a
+  // popup lacks: it is named by its title, without its mnemonic's mark.
+  menu->setAccessibleName(ToQString(title).remove(QLatin1Char('&')));
   for (const MenuItemResource& item : popup.items) {
     if (item.id == 0) {
       menu->addSeparator();

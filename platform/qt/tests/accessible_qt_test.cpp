@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QInputDevice>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTimer>
@@ -494,6 +495,12 @@ TEST_F(QtAccessible, TheBarsButtonsAreNamedByTheirTooltipsAndTitles) {
   }
   EXPECT_EQ(names, (QStringList{QStringLiteral("Go"), QStringLiteral("Tamrel"), QStringLiteral("Next Article"),
                                 QStringLiteral("Close")}));
+  // The popups they open are named by their titles too.
+  QStringList menus;
+  for (QToolButton* button : Widget()->findChildren<QToolButton*>()) {
+    if (button->menu()) menus << QAccessible::queryAccessibleInterface(button->menu())->text(QAccessible::Name);
+  }
+  EXPECT_EQ(menus, (QStringList{QStringLiteral("Go"), QStringLiteral("Tamrel")}));
 }
 
 // A dialog's checks, run inside its loop; what failed is kept.
