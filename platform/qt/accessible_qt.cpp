@@ -80,6 +80,44 @@ const QString& CollapseAction() {
   return name;
 }
 
+// The interfaces a parent makes for its children, kept by their ids: Qt's
+// cache owns them, and at the application's end may delete a child before
+// its parent.
+template <typename Child>
+class Children {
+ public:
+  Children() = default;
+  Children(const Children&) = delete;
+  Children& operator=(const Children&) = delete;
+  ~Children() {
+    for (const QAccessible::Id id : ids_) {
+      if (id) QAccessible::deleteAccessibleInterface(id);
+    }
+  }
+
+  // The child at index, made by make when there is none yet.
+  template <typename Make>
+  Child* At(size_t index, Make make) {
+    if (ids_.size() <= index) ids_.resize(index + 1, 0);
+    if (QAccessibleInterface* kept = ids_[index] ? QAccessible::accessibleInterface(ids_[index]) : nullptr) {
+      return static_cast<Child*>(kept);
+    }
+    Child* made = make();
+    ids_[index] = QAccessible::registerAccessibleInterface(made);
+    return made;
+  }
+
+  int IndexOf(const QAccessibleInterface* child) const {
+    for (size_t i = 0; i < ids_.size(); ++i) {
+      if (ids_[i] && QAccessible::accessibleInterface(ids_[i]) == child) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+ private:
+  std::vector<QAccessible::Id> ids_;
+};
+
 class PartInterface;
 
 // --- Items -----------------------------------------------------------------------------
@@ -125,12 +163,6 @@ class ItemInterface : public QAccessibleInterface, public QAccessibleActionInter
 class PartInterface : public QAccessibleInterface, public QAccessibleTextInterface {
  public:
   PartInterface(QWidget* widget, WindowHandle window, int part) : widget_(widget), window_(window), part_(part) {}
-
-  ~PartInterface() override {
-    for (ItemInterface* item : items_) {
-      if (item) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(item));
-    }
-  }
 
   // The window's record while the part is there.
   PlatformWindow* Record() const {
@@ -191,12 +223,8 @@ class PartInterface : public QAccessibleInterface, public QAccessibleTextInterfa
 
   ItemInterface* Item(int index) const {
     if (index < 0 || index >= static_cast<int>(Items().size())) return nullptr;
-    if (items_.size() <= static_cast<size_t>(index)) items_.resize(static_cast<size_t>(index) + 1, nullptr);
-    if (!items_[static_cast<size_t>(index)]) {
-      items_[static_cast<size_t>(index)] = new ItemInterface(const_cast<PartInterface*>(this), index);
-      QAccessible::registerAccessibleInterface(items_[static_cast<size_t>(index)]);
-    }
-    return items_[static_cast<size_t>(index)];
+    auto* self = const_cast<PartInterface*>(this);
+    return items_.At(static_cast<size_t>(index), [self, index] { return new ItemInterface(self, index); });
   }
 
   QWidget* Widget() const { return widget_; }
@@ -280,12 +308,7 @@ class PartInterface : public QAccessibleInterface, public QAccessibleTextInterfa
   }
   QAccessibleInterface* child(int index) const override { return Kind() == kAccessibleText ? nullptr : Item(index); }
   int childCount() const override { return Kind() == kAccessibleText ? 0 : static_cast<int>(Items().size()); }
-  int indexOfChild(const QAccessibleInterface* child) const override {
-    for (size_t i = 0; i < items_.size(); ++i) {
-      if (items_[i] == child) return static_cast<int>(i);
-    }
-    return -1;
-  }
+  int indexOfChild(const QAccessibleInterface* child) const override { return items_.IndexOf(child); }
   QAccessibleInterface* childAt(int x, int y) const override {
     for (int i = 0; i < childCount(); ++i) {
       QAccessibleInterface* item = Item(i);
@@ -406,7 +429,7 @@ class PartInterface : public QAccessibleInterface, public QAccessibleTextInterfa
   mutable uint32_t keptAt_ = 0;
   mutable std::optional<AccessibleText> text_;
   mutable std::optional<std::vector<AccessibleItem>> itemList_;
-  mutable std::vector<ItemInterface*> items_;
+  mutable Children<ItemInterface> items_;
 };
 
 bool ItemInterface::isValid() const { return part_->isValid() && index_ < static_cast<int>(part_->Items().size()); }
@@ -489,24 +512,13 @@ class SourceWindowInterface : public QAccessibleWidget {
   explicit SourceWindowInterface(QWidget* widget)
       : QAccessibleWidget(widget, widget->isWindow() ? QAccessible::Window : QAccessible::Client) {}
 
-  ~SourceWindowInterface() override {
-    for (PartInterface* part : parts_) {
-      if (part) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(part));
-    }
-  }
-
   PartInterface* Part(int index) const {
     PlatformWindow* w = SourceWindowOf(widget());
     if (!w || index < 0 || !w->accessibleSource->partCount || index >= w->accessibleSource->partCount(w)) {
       return nullptr;
     }
-    if (parts_.size() <= static_cast<size_t>(index)) parts_.resize(static_cast<size_t>(index) + 1, nullptr);
-    PartInterface*& part = parts_[static_cast<size_t>(index)];
-    if (!part) {
-      part = new PartInterface(widget(), w, index);
-      QAccessible::registerAccessibleInterface(part);
-    }
-    return part;
+    QWidget* window = widget();
+    return parts_.At(static_cast<size_t>(index), [window, w, index] { return new PartInterface(window, w, index); });
   }
 
   int PartCount() const {
@@ -522,10 +534,8 @@ class SourceWindowInterface : public QAccessibleWidget {
   }
 
   int indexOfChild(const QAccessibleInterface* child) const override {
-    for (size_t i = 0; i < parts_.size(); ++i) {
-      if (parts_[i] && parts_[i] == child) return QAccessibleWidget::childCount() + static_cast<int>(i);
-    }
-    return QAccessibleWidget::indexOfChild(child);
+    const int part = parts_.IndexOf(child);
+    return part >= 0 ? QAccessibleWidget::childCount() + part : QAccessibleWidget::indexOfChild(child);
   }
 
   QAccessibleInterface* childAt(int x, int y) const override {
@@ -556,7 +566,7 @@ class SourceWindowInterface : public QAccessibleWidget {
   }
 
  private:
-  mutable std::vector<PartInterface*> parts_;
+  mutable Children<PartInterface> parts_;
 };
 
 // --- The edit ----------------------------------------------------------------------------
