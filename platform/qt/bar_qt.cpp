@@ -96,6 +96,9 @@ QToolButton* AddButton(PlatformBar* bar) {
 // window's shortcut table.
 QMenu* BuildPopup(PlatformBar* bar, const PopupResource& popup, std::u16string_view title) {
   auto* menu = new QMenu(ToQString(title), bar->strip);
+  // Qt names a menu for assistive technology by its window title, which a
+  // popup lacks: it is named by its title, without its mnemonic's mark.
+  menu->setAccessibleName(ToQString(title).remove(QLatin1Char('&')));
   for (const MenuItemResource& item : popup.items) {
     if (item.id == 0) {
       menu->addSeparator();
@@ -113,6 +116,8 @@ QMenu* BuildPopup(PlatformBar* bar, const PopupResource& popup, std::u16string_v
   }
   QToolButton* button = AddButton(bar);
   button->setText(ToQString(title));
+  // Read as the popup's title, without its mnemonic's mark.
+  button->setAccessibleName(ToQString(title).remove(QLatin1Char('&')));
   button->setMenu(menu);
   button->setPopupMode(QToolButton::InstantPopup);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -242,6 +247,7 @@ void AddBarButtons(BarHandle bar, std::span<const ToolButton> buttons) {
     QToolButton* tool = AddButton(b);
     tool->setIcon(icon);
     tool->setToolTip(ToQString(button.tooltip));
+    tool->setAccessibleName(tool->toolTip());  // a picture alone: its tooltip names it
     const uint16_t command = button.command;
     QObject::connect(tool, &QToolButton::clicked, tool, [b, command] { SendCommand(b, command); });
   }
@@ -254,6 +260,7 @@ void AddBarCloseButton(BarHandle bar) {
   QToolButton* close = AddButton(b);
   close->setIcon(icon);
   close->setToolTip(QStringLiteral("Close"));
+  close->setAccessibleName(close->toolTip());
   QObject::connect(close, &QToolButton::clicked, close, [b] { SendNotice(b->window, kNoticeClose, 0, 0); });
 }
 

@@ -55,14 +55,19 @@ class EditWidget : public QWidget {
   }
 
   const QString& Text() const { return text_; }
+  int Caret() const { return caret_; }
+  int Anchor() const { return anchor_; }
+  bool MultiLine() const { return (style_ & kEditMultiLine) != 0; }
   int SelectionStart() const { return std::min(anchor_, caret_); }
   int SelectionEnd() const { return std::max(anchor_, caret_); }
 
   void SetText(const QString& text) {
+    const QString before = text_;
     text_ = text.left(limit_);
     caret_ = anchor_ = 0;
     undo_.reset();
     update();
+    EditChangedForAccessibility(this, before);
   }
 
   // Replaces the selection with text, cut to the limit, as one step that
@@ -73,9 +78,11 @@ class EditWidget : public QWidget {
     const qsizetype room = limit_ - (text_.size() - (end - start));
     const QString in = text.left(std::max<qsizetype>(room, 0));
     undo_ = Snapshot{text_, caret_, anchor_};
+    const QString before = text_;
     text_.replace(start, end - start, in);
     caret_ = anchor_ = start + static_cast<int>(in.size());
     update();
+    EditChangedForAccessibility(this, before);
   }
 
   void SetSelection(int start, int end) {
@@ -84,6 +91,7 @@ class EditWidget : public QWidget {
     anchor_ = std::clamp(start, 0, size);
     caret_ = std::clamp(end, 0, size);
     update();
+    EditCaretMovedForAccessibility(this);
   }
 
   void SetLimit(int32_t characters) {
@@ -129,6 +137,7 @@ class EditWidget : public QWidget {
       caret_ = std::clamp(at, 0, size);
       if (!shift) anchor_ = caret_;
       update();
+      EditCaretMovedForAccessibility(this);
     };
     if (event->matches(QKeySequence::Undo)) return Undo();
     if (event->matches(QKeySequence::SelectAll)) return SetSelection(0, -1);
@@ -177,12 +186,14 @@ class EditWidget : public QWidget {
     caret_ = at;
     if (!(event->modifiers() & Qt::ShiftModifier)) anchor_ = at;
     update();
+    EditCaretMovedForAccessibility(this);
   }
 
   void mouseMoveEvent(QMouseEvent* event) override {
     if (!(event->buttons() & Qt::LeftButton)) return;
     caret_ = PositionAt(event->position().toPoint());
     update();
+    EditCaretMovedForAccessibility(this);
   }
 
   void mouseDoubleClickEvent(QMouseEvent*) override { SetSelection(0, -1); }
@@ -215,6 +226,7 @@ class EditWidget : public QWidget {
     anchor_ = undo_->anchor;
     undo_ = std::move(before);  // a second Ctrl+Z takes the undo back
     update();
+    EditChangedForAccessibility(this, undo_->text);
   }
 
   // The top left of every place between characters, from the one before the
@@ -363,7 +375,42 @@ class OwnerDrawButton : public QWidget {
   bool pressed_ = false;
 };
 
+}  // namespace
+
+bool IsEditWidget(const QWidget* widget) { return dynamic_cast<const EditWidget*>(widget) != nullptr; }
+
+EditState EditStateOf(const PlatformWindow* edit) {
+  const auto* widget = dynamic_cast<const EditWidget*>(edit->widget.data());
+  if (!widget) return {};
+  return {widget->Text(), widget->Caret(), widget->Anchor(), widget->MultiLine(), edit->accessibleReversed};
+}
+
+void SetEditSelection(PlatformWindow* edit, int anchor, int caret) {
+  if (auto* widget = edit ? dynamic_cast<EditWidget*>(edit->widget.data()) : nullptr)
+    widget->SetSelection(anchor, caret);
+}
+
+bool IsDrawnButton(const QWidget* widget) { return dynamic_cast<const OwnerDrawButton*>(widget) != nullptr; }
+
+void ClickDrawnButton(PlatformWindow* button) {
+  if (LiveWindow(button) && IsDrawnButton(button->widget)) Report(button, kButtonClicked);
+}
+
+namespace {
+
 // --- Making the controls -----------------------------------------------------------------
+
+// Tab reaches a dialog's radio buttons at the checked one (the first when
+// none is): the others are left to the arrows and the mouse.
+void FixRadioTabStops(PlatformWindow* dialog) {
+  std::vector<QRadioButton*> radios;
+  for (PlatformWindow* child : dialog->children) {
+    if (auto* radio = qobject_cast<QRadioButton*>(child->widget.data())) radios.push_back(radio);
+  }
+  const auto checked = std::find_if(radios.begin(), radios.end(), [](QRadioButton* r) { return r->isChecked(); });
+  const QRadioButton* stop = checked != radios.end() ? *checked : radios.empty() ? nullptr : radios.front();
+  for (QRadioButton* radio : radios) radio->setFocusPolicy(radio == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
 
 QWidget* MakeButton(PlatformWindow* w, const DialogControlResource& c, QWidget* client) {
   const uint32_t kind = c.style & kButtonKindMask;
@@ -374,9 +421,13 @@ QWidget* MakeButton(PlatformWindow* w, const DialogControlResource& c, QWidget* 
   }
   if (kind == kButtonAutoRadio) {
     auto* radio = new QRadioButton(ToQString(c.text), client);
-    radio->setFocusPolicy(focus);
-    // The program keeps the checks: a click checks this one and clears the others.
-    radio->setAutoExclusive(false);
+    // One group of the dialog's radio buttons: Tab reaches the group at its
+    // checked button, the arrows move within it and check what they reach,
+    // and assistive technology is told radio buttons (a button that is not
+    // exclusive is a check box to it). The program keeps the checks: a
+    // click checks this one and clears the others.
+    radio->setFocusPolicy(Qt::StrongFocus);
+    radio->setAutoExclusive(true);
     QObject::connect(radio, &QAbstractButton::clicked, radio, [w] {
       PlatformWindow* dialog = LiveWindow(w->parent);
       if (!dialog) return;
@@ -387,6 +438,7 @@ QWidget* MakeButton(PlatformWindow* w, const DialogControlResource& c, QWidget* 
           button->setChecked(other == w);
         }
       }
+      FixRadioTabStops(dialog);
       Report(w, kButtonClicked);
     });
     return radio;
@@ -447,6 +499,9 @@ void ShowBitmap(QLabel* label, BitmapHandle bitmap) {
 void CreateDialogControls(PlatformWindow* dialog, const DialogResource& resource) {
   const DialogBaseUnits units = GetDialogBaseUnits();
   QWidget* client = dialog->widget.data();
+  // The text of the static just before a control, which names it for
+  // assistive technology as it names it on the screen.
+  QString precedingText;
   for (const DialogControlResource& c : resource.controls) {
     const Rect at = DialogControlRect(units, c);
     QRect place(at.left, at.top, RectWidth(at), RectHeight(at));
@@ -486,7 +541,12 @@ void CreateDialogControls(PlatformWindow* dialog, const DialogResource& resource
       ShowBitmap(static_cast<QLabel*>(w->widget.data()), w->bitmap);
     }
     w->widget->setVisible((c.style & kStyleVisible) != 0);
+    if ((c.className == u"EDIT" || c.className == u"LISTBOX") && !precedingText.isEmpty()) {
+      w->widget->setAccessibleName(precedingText);
+    }
+    precedingText = c.className == u"STATIC" && !picture ? ToQString(c.text).remove(QLatin1Char('&')) : QString();
   }
+  FixRadioTabStops(dialog);
   // A dialog with a control that takes the focus keeps it there: a tap on
   // the dialog itself (the letter keyboard) leaves the focus where it is.
   if (FirstTabStop(dialog)) client->setFocusPolicy(Qt::NoFocus);
@@ -664,5 +724,12 @@ void CheckButton(WindowHandle window, bool checked) {
   if (!button) return;
   const QSignalBlocker quiet(button);
   button->setCheckable(true);
+  // An exclusive group refuses to clear its checked button: the program may.
+  const bool exclusive = button->autoExclusive();
+  button->setAutoExclusive(false);
   button->setChecked(checked);
+  button->setAutoExclusive(exclusive);
+  if (PlatformWindow* dialog = LiveWindow(w->parent); dialog && qobject_cast<QRadioButton*>(button)) {
+    FixRadioTabStops(dialog);
+  }
 }

@@ -224,6 +224,9 @@ class WindowWidget : public QWidget {
 
   PlatformWindow* Window() const { return window_; }
 
+  // The width of the focus frame, in logical pixels.
+  static constexpr int kFocusFrameWidth = 2;
+
  protected:
   void paintEvent(QPaintEvent* event) override {
     FollowDeviceRatio(window_);
@@ -238,6 +241,8 @@ class WindowWidget : public QWidget {
       painter.setClipRegion(event->region());
       painter.drawImage(QPointF(0, 0), image);
     }
+    painter.setClipRegion(event->region());
+    DrawKeyboardFocus(painter);
     painter.end();
     if (!window_->parent) EndAtFirstFrameIfAsked();
   }
@@ -300,6 +305,22 @@ class WindowWidget : public QWidget {
   }
 
  private:
+  // The keyboard's place, while the window has the keyboard: a frame in the
+  // palette's highlight colour just inside the rect, over the copied image
+  // (the kept surface stays as the program drew it). Drawn in logical
+  // pixels, it is as thick at every device pixel ratio.
+  void DrawKeyboardFocus(QPainter& painter) {
+    if (!window_->keyboardFocus || !hasFocus() || RectIsEmpty(*window_->keyboardFocus)) return;
+    const Rect& r = *window_->keyboardFocus;
+    const QRect frame(r.left, r.top, RectWidth(r), RectHeight(r));
+    const QColor colour = palette().color(QPalette::Active, QPalette::Highlight);
+    const int w = std::min({kFocusFrameWidth, frame.width(), frame.height()});
+    painter.fillRect(QRect(frame.left(), frame.top(), frame.width(), w), colour);
+    painter.fillRect(QRect(frame.left(), frame.bottom() - w + 1, frame.width(), w), colour);
+    painter.fillRect(QRect(frame.left(), frame.top(), w, frame.height()), colour);
+    painter.fillRect(QRect(frame.right() - w + 1, frame.top(), w, frame.height()), colour);
+  }
+
   // Notes the frame's margins while the window is on the screen in its
   // normal state, the margins its normal place is kept with.
   void NoteNormalFrame() {
@@ -503,6 +524,7 @@ WindowHandle CreateWindow(std::u16string_view className, std::u16string_view tit
     w->destroyed = true;
     return nullptr;
   }
+  InstallAccessibleFactory();
   auto* widget = new WindowWidget(w, parentWindow ? parentWindow->widget.data() : nullptr);
   w->widget = widget;
   if (w->surface) SetSurfaceScale(w->surface, widget->devicePixelRatioF(), w->brush->colour);
@@ -542,6 +564,7 @@ PlatformWindow* CreateClientWindow(std::u16string_view className, std::u16string
     w->destroyed = true;
     return nullptr;
   }
+  InstallAccessibleFactory();
   w->widget = new WindowWidget(w, qtParent);
   SetSurfaceScale(w->surface, w->widget->devicePixelRatioF(), w->brush->colour);
   w->widget->resize(size);

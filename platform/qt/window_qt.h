@@ -3,6 +3,7 @@
 // handle, the shortcut table of a top-level window, and the calls by which
 // the bars, the single instance and the window code reach each other.
 
+#include <QAccessible>
 #include <QEventLoop>
 #include <QImage>
 #include <QKeyCombination>
@@ -60,6 +61,7 @@ struct PlatformWindow : WindowRecord {
   FontHandle controlFont = nullptr;  // SetControlFont's font (the caller keeps it alive), else the dialog's
   FontHandle dialogFont = nullptr;   // a dialog's font, the application's, made and deleted by DialogBox
   BitmapHandle bitmap = nullptr;     // a static picture's bitmap when the backend loaded it (deleted with the record)
+  uint32_t accessibleChanges = 0;    // changes told of its parts so far: what was kept of them before is old
 
   PlatformWindow() = default;
   PlatformWindow(const PlatformWindow&) = delete;
@@ -178,6 +180,38 @@ void ReleaseAllWindows();
 // Whether the desktop has something to open a web address of scheme
 // ("http", "https") with; ShellOpen refuses such an address without it.
 bool WebHandlerPresent(const QString& scheme);
+
+// Assistive technology (platform/qt/accessible_qt.cpp): the factory of the
+// backend's own widgets' interfaces, installed once the application is
+// there; an edit tells listeners of a new text (the text before) and of a
+// moved caret.
+void InstallAccessibleFactory();
+// A listener that hears the backend's accessibility events in place of Qt's
+// platform bridge, and counts as assistive technology listening (nothing:
+// Qt's bridge again). Tests hear with it what AT-SPI would be told, which the
+// offscreen platform, with no bridge, never sends.
+using AccessibleListener = void (*)(QAccessibleEvent* event);
+void SetAccessibleListener(AccessibleListener listener);
+void EditChangedForAccessibility(QWidget* edit, const QString& before);
+void EditCaretMovedForAccessibility(QWidget* edit);
+
+// The backend's own edit and owner-drawn button, as the interfaces of
+// assistive technology see them (platform/qt/controls_qt.cpp): the edit's
+// text, caret and the other end of its selection, in stored order.
+struct EditState {
+  QString text;
+  int caret = 0;
+  int anchor = 0;
+  bool multiLine = false;
+  bool reversed = false;  // the record's accessibleReversed
+};
+bool IsEditWidget(const QWidget* widget);
+EditState EditStateOf(const PlatformWindow* edit);
+// Selects from anchor to caret (places in stored order), as the user would.
+void SetEditSelection(PlatformWindow* edit, int anchor, int caret);
+bool IsDrawnButton(const QWidget* widget);
+// Clicks an owner-drawn button as a tap on it does.
+void ClickDrawnButton(PlatformWindow* button);
 
 // The QString of a UTF-16 view.
 QString ToQString(std::u16string_view text);
