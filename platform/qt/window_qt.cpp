@@ -459,7 +459,8 @@ void HandleKeyPress(PlatformWindow* w, const QKeyEvent* event) {
   }
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && w->frame &&
       w->frame->findChild<QPushButton*>()) {
-    SendNotice(w, kNoticeCommand, kIdOk, 0);  // and Enter its OK, when it has the OK button
+    // and Enter its OK, when it has the OK button; marked as the key's
+    SendNotice(w, kNoticeCommand, kIdOk | uintptr_t{kCommandByKey} << 16, 0);
     return;
   }
   if (const uint32_t code = KeyCode(event->key())) SendNotice(w, kNoticeKeyDown, code, 0);
