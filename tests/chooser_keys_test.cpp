@@ -146,7 +146,9 @@ class ChooserKeys : public ReaderTest {
     const std::optional<Rect>& frame = LiveRecord(dialog)->keyboardFocus;
     return frame ? std::optional<Box>(BoxOf(*frame)) : std::nullopt;
   }
-  static void Tab(WindowHandle dialog, bool shift = false) { SendNotice(dialog, kNoticeKeyDown, kKeyTab, shift ? 1 : 0); }
+  static void Tab(WindowHandle dialog, bool shift = false) {
+    SendNotice(dialog, kNoticeKeyDown, kKeyTab, shift ? 1 : 0);
+  }
   static void Enter(WindowHandle dialog) {
     SendNotice(dialog, kNoticeCommand, kIdOk | uintptr_t{kCommandByKey} << 16, 0);
   }
@@ -191,8 +193,8 @@ TEST_F(ChooserKeys, TheItemsAreTheRowsInReadingOrderWithLevelsAndStates) {
     bool reverse;
   };
   StartOn(35);
-  for (const Case c : {Case{kUnicodeLetterBase, false}, Case{kCodePageLetterBase, false},
-                       Case{kLatinLetterBase, false}, Case{kUnicodeLetterBase, true}}) {
+  for (const Case c : {Case{kUnicodeLetterBase, false}, Case{kCodePageLetterBase, false}, Case{kLatinLetterBase, false},
+                       Case{kUnicodeLetterBase, true}}) {
     SCOPED_TRACE(testing::Message() << "base " << c.base << (c.reverse ? " reversed" : ""));
     Reader.FontSpec.FontAsciiBase = c.base;
     Reader.Flags = c.reverse ? Reader.Flags | kFlagReverse : Reader.Flags & ~kFlagReverse;
@@ -213,7 +215,7 @@ TEST_F(ChooserKeys, TheItemsAreTheRowsInReadingOrderWithLevelsAndStates) {
         EXPECT_EQ(items[i].name, ReadingName(rows[i], c.base));
         EXPECT_EQ(items[i].level, heading ? 0 : 1);
         // Every heading stays closed, the second too while pages 35 and 37 show below it.
-        const uint8_t state = heading ? kAccessibleExpandable
+        const uint8_t state = heading                ? kAccessibleExpandable
                               : rows[i] == Entry(35) ? kAccessibleCurrent | kAccessibleFocused
                                                      : 0;
         EXPECT_EQ(items[i].state, state);
@@ -319,7 +321,7 @@ TEST_F(ChooserKeys, EnterAndSpaceActOnTheCursorsRowAsATapDoes) {
     EXPECT_EQ(Headless().dialogRuns.back().result, kIdOk);
 
     Headless().dialogScript = [](WindowHandle dialog) {
-      Tab(dialog);  // page 37
+      Tab(dialog);                                   // page 37
       SendNotice(dialog, kNoticeCommand, kIdOk, 0);  // the OK button
     };
     EXPECT_EQ(ChooseSection(nullptr, window_, 35, &Reader.FontSpec), 35);
