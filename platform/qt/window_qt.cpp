@@ -449,6 +449,7 @@ void HandleKeyPress(PlatformWindow* w, const QKeyEvent* event) {
       return;
     }
   }
+  if (OpenBarPopupByKey(w, combination)) return;
   if (event->key() == Qt::Key_F1) {
     SendNotice(w, kNoticeHelp, 0, 0);
     return;
