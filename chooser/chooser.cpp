@@ -149,8 +149,10 @@ void ShowCursorFrame() {
   const std::vector<LaidRecord> records = LaidRecords(Chooser.view);
   const int32_t at = RecordAt(records, Chooser.cursor);
   Rect rect{};
-  if (at >= 0)
-    rect = RecordRect(Chooser.view, records[static_cast<size_t>(at)], DrawnTops(Chooser.view, Chooser.view->topLine));
+  if (at >= 0) {
+    const std::vector<int32_t> tops = DrawnTops(Chooser.view, Chooser.view->topLine);
+    rect = RecordRect(Chooser.view, records[static_cast<size_t>(at)], tops);
+  }
   ShowKeyboardFocus(Chooser.dialog, RectIsEmpty(rect) ? nullptr : &rect);
 }
 

@@ -42,8 +42,8 @@ TEST(QtChooserKeys, EnterChoosesTheCursorsRowAndTheOkButtonKeepsThePage) {
   const QInputDevice keyboard(QStringLiteral("Test keyboard"), 1, QInputDevice::DeviceType::Keyboard);
   EXPECT_EQ(ChooseOn35([&keyboard](WindowHandle dialog) {
               if (!CursorToPage37(dialog)) return;
-              QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, 36, 0, 0, QStringLiteral("\r"),
-                              false, 1, &keyboard);
+              QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, 36, 0, 0, QStringLiteral("\r"), false,
+                              1, &keyboard);
               QApplication::sendEvent(LiveWindow(dialog)->widget, &enter);
             }),
             37);
