@@ -21,6 +21,10 @@ struct ChooserState {
   Rect rectangle;         // the client area less the dialog's own scroll bar
   OutlineView* view;
   const FontSpec* fontSpec;
+  // The keyboard cursor: the data offset of the text of the record it stands
+  // on (a record's one stop, however many lines it takes), 0 for none.
+  uint16_t cursor;
+  bool sized;  // the dialog had its first size notice
 };
 
 extern ChooserState Chooser;
@@ -39,6 +43,13 @@ void UpdateChooserScrollBar();
 // The shell's full-screen set-up of a dialog, with a done button unless the
 // reader runs full screen, where the dialog is then moved to the top edge.
 void FullScreenDialog(WindowHandle dialog, uint32_t flags);
+
+// What the keyboard or assistive technology does with an item of the
+// outline, counted over the records that show (one item per record, top to
+// bottom): kAccessibleActivate (an entry is chosen, a heading opens or
+// closes), kAccessibleExpand, kAccessibleCollapse or kAccessibleFocus (the
+// keyboard cursor goes there). Whether it did something.
+bool ActOnChooserItem(int32_t item, uint8_t action);
 
 // The chooser dialog's notices.
 intptr_t ChooserProc(WindowHandle dialog, uint32_t notice, uintptr_t wParam, intptr_t lParam);

@@ -18,6 +18,7 @@
 
 #include "chooser/chooser.h"
 #include "content/letters.h"
+#include "platform/accessible.h"
 #include "platform/memory.h"
 #include "platform/shell.h"
 #include "reader/state.h"
@@ -30,6 +31,10 @@ namespace {
 
 constexpr int32_t kSizeChoices[] = {10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32, 52, 72};
 constexpr int32_t kSmallestChoice = 10;
+// What assistive technology calls the font dialog's lists and preview.
+constexpr std::u16string_view kFaceListName = u"Face";
+constexpr std::u16string_view kSizeListName = u"Size";
+constexpr std::u16string_view kPreviewName = u"Preview";
 constexpr uint32_t kFontFullScreenFlags = 30;  // size it, to the full screen, input panel down, no menu bar
 
 // Modes of ReadFontChoice.
@@ -200,6 +205,12 @@ void OpenFontDialog(WindowHandle dialog, FontSpec* fonts) {
   Fonts.preview.height = fonts->FontSize;
   ReadFontChoice(dialog, kCheckFaceCharset);
 
+  // The lists and the preview have no label in the dialog; assistive
+  // technology reads them by what they hold.
+  SetAccessibleName(faces, kFaceListName);
+  SetAccessibleName(sizes, kSizeListName);
+  SetAccessibleName(GetDialogItem(dialog, kControlPreview), kPreviewName);
+
   SetFocus(faces);
 }
 
@@ -304,6 +315,8 @@ std::u16string ControlText(WindowHandle control, int32_t limit) {
 // exactly the size of its text within two window edges.
 void OpenAboutBox(WindowHandle dialog) {
   const WindowHandle link = GetDialogItem(dialog, kControlLink);
+  // Read as a link to the address it shows, not as a push button.
+  SetAccessibleName(link, ControlText(link, kLinkTextLimit), kAccessibleRoleLink);
   SurfaceHandle surface = GetWindowSurface(link);
   FontDescription description = GetFontDescription(GetControlFont(link));
   description.underline = true;

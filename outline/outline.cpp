@@ -32,12 +32,7 @@ uint16_t Clamp16(int64_t value) { return static_cast<uint16_t>(std::clamp<int64_
 
 // --- Records ---------------------------------------------------------------------
 
-// A record as found in the data, with where its text lies.
-struct FoundRecord {
-  IndexRecord fields;
-  uint16_t textAt;      // data offset of the first text byte
-  uint16_t textLength;  // bytes before the text's 0 byte
-};
+using FoundRecord = OutlineRecord;
 
 // Reads the record at offset at. False at the end of the data: a flags byte
 // of 0, or a record whose header or text (with its 0 byte) would run past
@@ -209,6 +204,10 @@ void ClearShown(OutlineView* view, OutlineLine* line) {
 }
 
 }  // namespace
+
+bool ReadOutlineRecord(const ArticleBuffer& data, size_t at, OutlineRecord* found) {
+  return ReadIndexRecord(data, at, found);
+}
 
 // --- The view's life -----------------------------------------------------------------
 

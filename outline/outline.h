@@ -98,6 +98,18 @@ enum : int {
 // HitTestOutline's answer for a tap below the last line that fits.
 constexpr int32_t kOutlineBelowLines = INT32_MIN;
 
+// One record as found in outline data, with where its text lies.
+struct OutlineRecord {
+  IndexRecord fields;
+  uint16_t textAt;      // data offset of the first text byte
+  uint16_t textLength;  // bytes before the text's 0 byte
+};
+
+// Reads the record at byte offset at of data. False at the end of the data:
+// a flags byte of 0, or a record whose header or text would run past it.
+// The next record starts at textAt + textLength + 1.
+bool ReadOutlineRecord(const ArticleBuffer& data, size_t at, OutlineRecord* found);
+
 // --- The view's life -----------------------------------------------------------------
 
 // A zeroed view (without glyphs until its creator sets them) on surface,

@@ -250,7 +250,9 @@ void PostQuit(int exitCode);
 // returns. Escape and the window's close request reach it as kNoticeCommand
 // 2 (Cancel). A template whose extended style has the caption's OK button
 // (kDialogOkButton) gets an OK button outside the client area, which sends
-// kNoticeCommand 1, as Enter does wherever a control leaves it alone. The
+// kNoticeCommand 1, as Enter does wherever a control leaves it alone (Enter's
+// with kCommandByKey in the high 16 bits of wParam, so that a dialog that
+// keeps a keyboard cursor of its own can tell the key from the button). The
 // template's controls exist before kNoticeInitDialog, and the first that
 // takes the focus has it when the dialog shows. The dialog's own vertical scroll bar is shown by
 // SetScrollInfo on the dialog itself: it stands along the right edge inside
@@ -260,6 +262,9 @@ void EndDialog(WindowHandle dialog, intptr_t result);
 
 // The extended style of a dialog template that asks for the caption's OK button.
 constexpr uint32_t kDialogOkButton = 0x80000000;
+
+// The high 16 bits of a dialog's kNoticeCommand 1 that Enter sent.
+constexpr uint32_t kCommandByKey = 1;
 
 // A control of a dialog by id; nothing when there is none.
 WindowHandle GetDialogItem(WindowHandle dialog, uint16_t id);

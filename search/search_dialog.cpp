@@ -8,8 +8,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/letters.h"
+#include "platform/accessible.h"
 #include "platform/shell.h"
 #include "reader/state.h"
 #include "resources/ids.h"
@@ -42,6 +44,79 @@ struct SearchDialogState {
   FontHandle editFont = nullptr;
 } Dialog;
 
+// The character the key of a keyboard position (1 to 27; 0 the space bar)
+// types in the letter base.
+char16_t KeyCharacter(int32_t position) {
+  if (position == 0) return u' ';
+  return static_cast<char16_t>(CurrentLetterBase() + (kKeyboardOrder[position - 1] - kFirstLetter));
+}
+
+// --- The letter keyboard for assistive technology ------------------------------------------
+
+// Its items are the 27 letter keys in keyboard order, then the space bar.
+constexpr int32_t kKeyItems = kKeyCount + 1;
+constexpr std::u16string_view kKeyboardName = u"Letter keyboard";
+constexpr std::u16string_view kSpaceName = u"Space";
+
+// The keyboard picture in the dialog's client pixels.
+Rect KeyboardRect() {
+  const int32_t left = kKeyboardLeftUnits * Dialog.units.width / 4;
+  const int32_t top = kKeyboardTopUnits * Dialog.units.height / 8;
+  return {left, top, left + kKeyboardWidth, top + kKeyboardHeight};
+}
+
+// The keyboard position of an item.
+int32_t PositionOfItem(int32_t item) { return item == kKeyCount ? 0 : item + 1; }
+
+// Where a tap types the item's key: its cell of the grid, the grid line to
+// its right included (the keyboard's right edge line goes with the last
+// column); the space bar is the band below the letters from column 2 to 6.
+Rect KeyRect(int32_t item) {
+  const Rect k = KeyboardRect();
+  const int32_t position = PositionOfItem(item);
+  if (position == 0) {
+    return {k.left + kSpaceFirstColumn * kKeyWidth, k.top + kLetterRows * kKeyHeight,
+            k.left + (kSpaceLastColumn + 1) * kKeyWidth, k.bottom};
+  }
+  const int32_t row = (position - 1) / kKeysPerRow;
+  const int32_t column = kKeysPerRow * (row + 1) - position;
+  const int32_t right = column == kKeysPerRow - 1 ? kKeyboardWidth : (column + 1) * kKeyWidth;
+  return {k.left + column * kKeyWidth, k.top + row * kKeyHeight, k.left + right, k.top + (row + 1) * kKeyHeight};
+}
+
+int32_t KeyboardPartCount(WindowHandle) { return 1; }
+
+bool DescribeKeyboard(WindowHandle, int32_t part, AccessiblePart* out) {
+  if (part != 0) return false;
+  out->kind = kAccessibleKeys;
+  out->state = 0;
+  out->name = kKeyboardName;
+  out->rect = KeyboardRect();
+  return true;
+}
+
+bool DescribeKeys(WindowHandle, int32_t part, std::vector<AccessibleItem>* out) {
+  if (part != 0) return false;
+  out->clear();
+  for (int32_t item = 0; item < kKeyItems; ++item) {
+    const int32_t position = PositionOfItem(item);
+    AccessibleItem key;
+    key.name = position == 0 ? std::u16string(kSpaceName) : std::u16string(1, KeyCharacter(position));
+    key.rect = KeyRect(item);
+    out->push_back(std::move(key));
+  }
+  return true;
+}
+
+// Activating a key types it, as a tap on it does.
+bool ActOnKey(WindowHandle dialog, int32_t part, int32_t item, uint8_t action) {
+  if (part != 0 || item < 0 || item >= kKeyItems || action != kAccessibleActivate) return false;
+  TypeKey(dialog, PositionOfItem(item));
+  return true;
+}
+
+const AccessibleSource kLetterKeyboardSource = {KeyboardPartCount, DescribeKeyboard, nullptr, DescribeKeys, ActOnKey};
+
 void OpenSearchDialog(WindowHandle dialog) {
   // The stored pattern as display characters, reversed under Reverse as
   // every text is shown.
@@ -61,6 +136,10 @@ void OpenSearchDialog(WindowHandle dialog) {
   SetControlFont(edit, Dialog.editFont);
   EditLimitText(edit, kPatternLength);
   SetWindowText(edit, shown ? std::u16string_view(shown.get()) : std::u16string_view());
+  // The edit holds the pattern in stored order, the reverse of reading
+  // order, unless Reverse turned it round when it was shown.
+  SetAccessibleReversed(edit, !ReversesRuns(CurrentLetterBase(), CurrentFlags()));
+  SetAccessibleSource(dialog, &kLetterKeyboardSource);
 }
 
 void CloseSearchDialog(WindowHandle dialog, intptr_t result) {
@@ -172,9 +251,7 @@ int KeyboardTap(WindowHandle dialog, int32_t x, int32_t y) {
 void TypeKey(WindowHandle dialog, int32_t position) {
   const WindowHandle edit = GetDialogItem(dialog, kControlPattern);
   if (!edit || position < 0 || position > kKeyCount) return;
-  const char16_t c =
-      position == 0 ? u' ' : static_cast<char16_t>(CurrentLetterBase() + (kKeyboardOrder[position - 1] - kFirstLetter));
-  TypeLeftward(edit, c);
+  TypeLeftward(edit, KeyCharacter(position));
 }
 
 void StorePattern(const char16_t* text) {

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "dialogs/dialogs.h"
+#include "platform/accessible.h"
 #include "platform/headless/headless.h"
 #include "platform/memory.h"
 #include "platform/rect.h"
 #include "platform/resources.h"
+#include "platform/window_records.h"
 #include "reader_fixture.h"
 #include "resources/ids.h"
 
@@ -305,6 +307,25 @@ TEST_F(FontDialogTest, TakesTheMainWindowsAreaAndLaysItsControlsOutForIt) {
   });
 }
 
+// The lists and the preview, which the dialog shows without a label, have
+// names for assistive technology; the radio buttons are read by their texts.
+TEST_F(FontDialogTest, TheListsAndThePreviewHaveNames) {
+  FontSpec fonts = Fonts(u"David CLM", 14, kUnicodeLetterBase);
+  Run(&fonts, [](WindowHandle dialog) {
+    const struct {
+      uint16_t id;
+      std::u16string_view name;
+    } controls[] = {{kControlFaceList, u"Face"}, {kControlSizeList, u"Size"}, {kControlPreview, u"Preview"}};
+    for (const auto& c : controls) {
+      const WindowRecord* control = LiveRecord(GetDialogItem(dialog, c.id));
+      ASSERT_NE(control, nullptr);
+      EXPECT_EQ(control->accessibleName, c.name);
+      EXPECT_EQ(control->accessibleRole, kAccessibleRoleDefault);
+    }
+    SendNotice(dialog, kNoticeCommand, kIdCancel, 0);
+  });
+}
+
 class AboutBoxTest : public ReaderTest {
  protected:
   void SetUp() override {
@@ -348,6 +369,17 @@ TEST_F(AboutBoxTest, TheLinkTakesABoldUnderlinedDialogFontAndTheSizeOfItsText) {
     };
     AboutBox(window_, 0);
   }
+}
+
+// Assistive technology reads the link as a link to the address it shows.
+TEST_F(AboutBoxTest, TheLinkIsNamedByItsAddressAndReadAsALink) {
+  Headless().dialogScript = [](WindowHandle dialog) {
+    const WindowRecord* link = LiveRecord(GetDialogItem(dialog, kControlLink));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->accessibleName, kHome);
+    EXPECT_EQ(link->accessibleRole, kAccessibleRoleLink);
+  };
+  AboutBox(window_, 0);
 }
 
 TEST_F(AboutBoxTest, TheLinkIsDrawnBlueOnWhiteAndOpensTheHomePage) {

@@ -22,7 +22,9 @@
 #include "content/records.h"
 #include "matcher_reference.h"
 #include "pane_fixture.h"
+#include "platform/accessible.h"
 #include "platform/shell.h"
+#include "platform/window_records.h"
 #include "reader_fixture.h"
 #include "resources/ids.h"
 #include "search/matcher.h"
@@ -656,6 +658,87 @@ TEST_F(SearchDialogTest, WhatATapTypes) {
       EXPECT_EQ(EditText(dialog), c.typed ? std::u16string(1, *c.typed) : u"") << c.dx << "," << c.dy;
     });
     Headless().dialogRuns.clear();
+  }
+}
+
+// The letter keyboard as assistive technology finds it: 28 keys, the 27
+// letters in keyboard order named by what they type, then the space bar.
+// Every pixel of the keyboard lies in the rect of the key a tap there types,
+// or, where a tap types nothing, in none; activating a key types it.
+TEST_F(SearchDialogTest, TheLetterKeyboardIsItsKeysWhereTapsTypeThem) {
+  StartOn(1);
+  const std::string order = "abcdefghijlkmonqprsutwvxyz{";
+  for (const int32_t base : {0x5D0, 224, 97}) {
+    SCOPED_TRACE(base);
+    Reader.FontSpec.FontAsciiBase = base;
+    Run([&](WindowHandle dialog) {
+      const AccessibleSource* source = LiveRecord(dialog)->accessibleSource;
+      ASSERT_NE(source, nullptr);
+      ASSERT_EQ(source->partCount(dialog), 1);
+      AccessiblePart part;
+      ASSERT_TRUE(source->describePart(dialog, 0, &part));
+      EXPECT_EQ(part.kind, kAccessibleKeys);
+      EXPECT_EQ(part.name, u"Letter keyboard");
+      EXPECT_EQ(std::vector<int32_t>({part.rect.left, part.rect.top, part.rect.right, part.rect.bottom}),
+                std::vector<int32_t>({kLeft, kTop, kLeft + 154, kTop + 95}));
+      std::vector<AccessibleItem> keys;
+      ASSERT_TRUE(source->describeItems(dialog, 0, &keys));
+      ASSERT_EQ(keys.size(), 28u);
+      std::vector<char16_t> types;  // what each key types
+      for (const char c : order) types.push_back(Letter(c));
+      types.push_back(u' ');
+      for (size_t i = 0; i < 27; ++i) EXPECT_EQ(keys[i].name, std::u16string(1, types[i])) << i;
+      EXPECT_EQ(keys[27].name, u"Space");
+
+      const WindowHandle edit = GetDialogItem(dialog, kControlPattern);
+      for (int32_t y = kTop - 1; y <= kTop + 95; ++y) {
+        for (int32_t x = kLeft - 1; x <= kLeft + 154; ++x) {
+          std::optional<size_t> in;
+          for (size_t i = 0; i < keys.size(); ++i) {
+            const Rect& r = keys[i].rect;
+            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+              ASSERT_FALSE(in.has_value()) << "keys overlap at " << x << "," << y;
+              in = i;
+            }
+          }
+          SetWindowText(edit, u"");
+          KeyboardTap(dialog, x, y);
+          const std::u16string typed = EditText(dialog);
+          ASSERT_EQ(typed, in ? std::u16string(1, types[*in]) : u"") << x << "," << y;
+        }
+      }
+
+      SetWindowText(edit, u"");
+      EXPECT_TRUE(source->act(dialog, 0, 0, kAccessibleActivate));
+      EXPECT_TRUE(source->act(dialog, 0, 27, kAccessibleActivate));
+      EXPECT_TRUE(source->act(dialog, 0, 26, kAccessibleActivate));
+      EXPECT_EQ(EditText(dialog), std::u16string({types[26], u' ', types[0]}));  // typed leftwards, as taps
+      EXPECT_FALSE(source->act(dialog, 0, 28, kAccessibleActivate));
+      EXPECT_FALSE(source->act(dialog, 0, 0, kAccessibleFocus));
+      EXPECT_EQ(EditText(dialog).size(), 3u);
+    });
+    Headless().dialogRuns.clear();
+  }
+}
+
+// The edit shows the pattern in stored order, which reads backwards, except
+// when Reverse turned it round as it was shown (with any letter base but
+// 97, which Reverse leaves alone).
+TEST_F(SearchDialogTest, TheEditReadsBackwardsUnlessReverseTurnedItRound) {
+  StartOn(1);
+  const struct {
+    int32_t base;
+    bool reverse;
+    bool backwards;
+  } cases[] = {{0x5D0, false, true}, {224, false, true}, {97, false, true},
+               {0x5D0, true, false}, {224, true, false}, {97, true, true}};
+  for (const auto& c : cases) {
+    Reader.FontSpec.FontAsciiBase = c.base;
+    Reader.Flags = c.reverse ? Reader.Flags | kFlagReverse : Reader.Flags & ~kFlagReverse;
+    Run([&](WindowHandle dialog) {
+      EXPECT_EQ(LiveRecord(GetDialogItem(dialog, kControlPattern))->accessibleReversed, c.backwards)
+          << c.base << (c.reverse ? " reversed" : "");
+    });
   }
 }
 

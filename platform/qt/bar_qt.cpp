@@ -9,11 +9,16 @@
 // sets the marks it wants. The shortcut texts after a tab in the item texts
 // are shown right-aligned by the menus and are registered with the window,
 // which matches them on every key press (platform/qt/window_qt.cpp).
+//
+// By keyboard the bar works as a menu bar does: F10 opens the first popup,
+// Alt and the letter a caption marks with '&' opens that popup, Left and
+// Right in an open popup go to the popup beside it, Escape closes it.
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPixmap>
@@ -82,6 +87,91 @@ void SendCommand(PlatformBar* bar, uint16_t id) {
   SendNotice(bar->window, kNoticeCommand, id, 0);
 }
 
+// The buttons that open the bar's popups, in the row's order.
+std::vector<QToolButton*> PopupButtons(const PlatformBar* bar) {
+  std::vector<QToolButton*> buttons;
+  for (int i = 0; bar->row && i < bar->row->count(); ++i) {
+    auto* button = qobject_cast<QToolButton*>(bar->row->itemAt(i)->widget());
+    if (button && button->menu()) buttons.push_back(button);
+  }
+  return buttons;
+}
+
+// Opens the popup of a button by keyboard, beside the bar (below the top
+// bar, above the bottom one), its first item active; it does not wait for
+// the popup to close.
+void OpenPopup(const PlatformBar* bar, QToolButton* button) {
+  QMenu* menu = button->menu();
+  const QSize size = menu->sizeHint();
+  const QPoint at =
+      bar->atBottom ? button->mapToGlobal(QPoint(0, -size.height())) : button->mapToGlobal(QPoint(0, button->height()));
+  menu->popup(at);
+  for (QAction* action : menu->actions()) {
+    if (!action->isSeparator() && action->isEnabled()) {
+      menu->setActiveAction(action);
+      break;
+    }
+  }
+}
+
+// Left and Right in an open popup close it and open the popup beside it,
+// round from either end.
+class PopupKeys : public QObject {
+ public:
+  PopupKeys(PlatformBar* bar, QMenu* menu) : QObject(menu), bar_(bar) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Left && key != Qt::Key_Right) return false;
+    const std::vector<QToolButton*> buttons = PopupButtons(bar_);
+    const auto count = static_cast<int>(buttons.size());
+    int at = 0;
+    while (at < count && buttons[static_cast<size_t>(at)]->menu() != watched) ++at;
+    if (at == count || count < 2) return false;
+    const int next = (at + (key == Qt::Key_Right ? 1 : count - 1)) % count;
+    static_cast<QMenu*>(watched)->hide();
+    OpenPopup(bar_, buttons[static_cast<size_t>(next)]);
+    return true;
+  }
+
+ private:
+  PlatformBar* bar_;
+};
+
+// The letter a caption marks with '&' as a key, or none.
+std::optional<Qt::Key> MnemonicKey(const QString& caption) {
+  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != QLatin1Char('&')) continue;
+    const QChar c = caption[i + 1].toUpper();
+    if (c == QLatin1Char('&')) {
+      ++i;
+      continue;
+    }
+    if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))) {
+      return static_cast<Qt::Key>(c.unicode());
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// A menu bar button's caption marked as the command bar's popup titles are:
+// its first letter is the mnemonic; an '&' of its own stays a character.
+std::u16string MnemonicCaption(std::u16string_view caption) {
+  size_t at = caption.size();
+  for (size_t i = 0; i < caption.size() && at == caption.size(); ++i) {
+    if (QChar(caption[i]).isLetterOrNumber()) at = i;
+  }
+  std::u16string marked;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (i == at) marked += u'&';
+    if (caption[i] == u'&') marked += u'&';
+    marked += caption[i];
+  }
+  return marked;
+}
+
 // A new button at the end of the bar's row.
 QToolButton* AddButton(PlatformBar* bar) {
   auto* button = new QToolButton(bar->strip);
@@ -114,6 +204,7 @@ QMenu* BuildPopup(PlatformBar* bar, const PopupResource& popup, std::u16string_v
         QKeySequence::fromString(ToQString(item.text.substr(tab + 1)), QKeySequence::PortableText);
     if (keys.count() == 1) bar->window->shortcuts.emplace_back(keys[0], id);
   }
+  menu->installEventFilter(new PopupKeys(bar, menu));
   QToolButton* button = AddButton(bar);
   button->setText(ToQString(title));
   // Read as the popup's title, without its mnemonic's mark.
@@ -167,6 +258,26 @@ void PlaceBars(PlatformWindow* window) {
   }
 }
 
+bool OpenBarPopupByKey(PlatformWindow* window, QKeyCombination keys) {
+  for (const auto& b : Bars()) {
+    if (b->destroyed || b->window != window || !b->strip || b->strip->isHidden()) continue;
+    const std::vector<QToolButton*> buttons = PopupButtons(b.get());
+    if (buttons.empty()) continue;
+    if (keys == QKeyCombination(Qt::Key_F10)) {
+      OpenPopup(b.get(), buttons.front());
+      return true;
+    }
+    if (keys.keyboardModifiers() != Qt::AltModifier) continue;
+    for (QToolButton* button : buttons) {
+      if (MnemonicKey(button->text()) == keys.key()) {
+        OpenPopup(b.get(), button);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 void DestroyBarsOf(PlatformWindow* window) {
   for (const auto& b : Bars()) {
     if (b->window == window) DestroyBar(b.get());
@@ -185,7 +296,7 @@ BarHandle CreateMenuBar(WindowHandle window, uint16_t menuBarId) {
     PlatformMenu* popup = bar->menus[i].get();
     if (!popup) continue;
     popup->bar = bar;
-    BuildPopup(bar, *popup->popups.front(), LoadString(bar->buttons[i].captionId));
+    BuildPopup(bar, *popup->popups.front(), MnemonicCaption(LoadString(bar->buttons[i].captionId)));
   }
   return bar;
 }

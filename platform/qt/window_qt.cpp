@@ -481,6 +481,7 @@ void HandleKeyPress(PlatformWindow* w, const QKeyEvent* event) {
       return;
     }
   }
+  if (OpenBarPopupByKey(w, combination)) return;
   if (event->key() == Qt::Key_F1) {
     SendNotice(w, kNoticeHelp, 0, 0);
     return;
@@ -491,7 +492,8 @@ void HandleKeyPress(PlatformWindow* w, const QKeyEvent* event) {
   }
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && w->frame &&
       w->frame->findChild<QPushButton*>()) {
-    SendNotice(w, kNoticeCommand, kIdOk, 0);  // and Enter its OK, when it has the OK button
+    // and Enter its OK, when it has the OK button; marked as the key's
+    SendNotice(w, kNoticeCommand, kIdOk | uintptr_t{kCommandByKey} << 16, 0);
     return;
   }
   if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {

@@ -114,6 +114,10 @@ void PlaceOwnScrollBar(PlatformWindow* window);
 void PlaceBars(PlatformWindow* window);
 // Destroys the bars of a window that is going.
 void DestroyBarsOf(PlatformWindow* window);
+// The bar's keys in a window: F10 opens the first popup, Alt and the letter
+// a popup's caption marks opens that popup (keys as the shortcuts match
+// them, whatever the layout). Whether the key opened one.
+bool OpenBarPopupByKey(PlatformWindow* window, QKeyCombination keys);
 
 // The single instance: starts answering later starts of the program for
 // window (its class and title are the same), and turns SIGTERM, SIGINT and

@@ -422,7 +422,7 @@ intptr_t ControlsProcedure(WindowHandle dialog, uint32_t notice, uintptr_t wPara
       HandleKeyPress(LiveWindow(dialog), &enter);
       return 0;
     }
-    case kNoticeCommand: EndDialog(dialog, static_cast<intptr_t>(wParam)); return 1;
+    case kNoticeCommand: EndDialog(dialog, Low16(wParam)); return 1;
     default: return 0;
   }
 }
