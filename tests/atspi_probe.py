@@ -480,24 +480,27 @@ def choose_section(page):
     shown = {a.name: a for a in items()}
     missing = [text for _, text in chapters if text not in shown]
     check(not missing, "the chooser's tree lacks the chapters %s (its items: %s)" % (missing, list(shown)[:30]))
-    # The chapter that holds the current page is open, with the page's entry on the cursor; the others closed.
+    # Every chapter starts closed; the current page's entry and the entry
+    # after it are shown under theirs, the keyboard cursor on the current one.
     holder = None
     for i, (ident, _, text) in enumerate(records):
         if ident & 0x8000:
             holder = text
         elif ident == 0x4000 | page:
             break
-    page_name = next(text for ident, _, text in records if ident == 0x4000 | page)
+    at = next(i for i, (ident, _, _) in enumerate(records) if ident == 0x4000 | page)
+    page_name = records[at][2]
     for _, text in chapters:
         if text in shown:
             s = states(shown[text])
-            check(pyatspi.STATE_EXPANDABLE in s, "the chapter %r is not expandable" % text)
-            check((pyatspi.STATE_EXPANDED in s) == (text == holder),
-                  "the chapter %r is %s" % (text, "open" if pyatspi.STATE_EXPANDED in s else "closed"))
-    check(page_name in shown, "the current page's entry %r is not among the items" % page_name)
-    if page_name in shown:
+            check(pyatspi.STATE_EXPANDABLE in s and pyatspi.STATE_EXPANDED not in s,
+                  "the chapter %r is not a closed chapter that opens (states %s)" % (text, [pyatspi.stateToString(x) for x in s]))
+    order = [a.name for a in items()]
+    revealed = [page_name] + ([records[at + 1][2]] if not records[at + 1][0] & 0x8000 else [])
+    if check(holder in order and order[order.index(holder) + 1:order.index(holder) + 1 + len(revealed)] == revealed,
+             "the items under %r are not the current page's entry and the next, %s (items: %s)" % (holder, revealed, order[:30])):
         check(pyatspi.STATE_FOCUSED in states(shown[page_name]), "the keyboard cursor is not on the current page's entry %r" % page_name)
-    # Opening a closed chapter shows its pages; pressing one shows it.
+    # Opening a chapter shows its pages; pressing one shows it.
     closed = [(i, text) for i, text in chapters if text != holder][0]
     do_action(shown[closed[1]], ("expand", "toggle", "press", "activate"))
     pages = []
@@ -523,7 +526,7 @@ def main():
         print("FAIL: no application \"quenzil\" on the accessibility bus", file=sys.stderr)
         return 1
     for kind in ("object:text-changed", "object:text-selection-changed", "object:state-changed",
-                 "object:visible-data-changed", "object:text-caret-moved", "object:children-changed", "focus:"):
+                 "object:visible-data-changed", "object:text-caret-moved", "focus:"):
         pyatspi.Registry.registerEventListener(on_event, kind)
     pump(0.5)
     if not wait_for(main_frame, 10.0):

@@ -60,13 +60,12 @@ echo "the word: $word, on pages $first and $second"
 
 # The index's records as "id<TAB>text", ids in decimal.
 "$tool" dump 31767 | while read -r _ id _ _ text; do printf '%d\t%s\n' "0x$id" "$text"; done >"$work/index"
-# The chooser's lines when it opens on page $1: every chapter, and the
-# pages of the chapter that holds page $1. Prints "id<TAB>text" for each.
+# The chooser's lines when it opens on page $1: every chapter, closed, and
+# under the one that holds the page, the page's entry and the record after
+# it. Prints "id<TAB>text" for each.
 visible_lines() {
-  awk -F'\t' -v page="$1" '
-    { id[NR] = $1; text[NR] = $2; if ($1 >= 32768) chapter = NR; else holder[NR] = chapter
-      if ($1 == 16384 + page) open = chapter }
-    END { for (i = 1; i <= NR; i++) if (id[i] >= 32768 || holder[i] == open) print id[i] "\t" text[i] }' "$work/index"
+  awk -F'\t' -v page="$1" '{ id[NR] = $1; text[NR] = $2; if ($1 == 16384 + page && !at) at = NR }
+    END { for (i = 1; i <= NR; i++) if (id[i] >= 32768 || at && (i == at || i == at + 1)) print id[i] "\t" text[i] }' "$work/index"
 }
 # The line a page's entry stands on among those lines (counted from 1).
 line_of() { visible_lines "$1" | awk -F'\t' -v id="$2" '$1 == id { print NR; exit }'; }
@@ -146,7 +145,8 @@ sleep 0.3
 # does not hold that page is closed. Walk to it, open it, walk to its
 # second page and choose that.
 cursor=$(line_of "$second" $((16384 + second)))
-# A closed chapter's heading is followed by another heading or ends the lines.
+# A chapter with none of its pages shown: its heading is followed by another
+# heading, or ends the lines.
 target_line=$(visible_lines "$second" | awk -F'\t' '{ ids[NR] = $1 }
   END { for (i = 1; i <= NR; i++) if (ids[i] >= 32768 && (i == NR || ids[i + 1] >= 32768)) { print i; exit } }')
 [ -n "$cursor" ] && [ -n "$target_line" ] || fail "the index has no page $second or no closed chapter"
