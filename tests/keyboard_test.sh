@@ -4,8 +4,9 @@
 # from a fresh settings folder:
 #   - Alt+F3, a word typed and Enter show its first hit, F3 the next one,
 #     and Ctrl+C copies the hit's page (the pane of the hit acts);
-#   - Ctrl+D, then Tab and Shift+Tab walk the chooser's lines to a closed
-#     chapter, Enter opens it, Tab moves to its second page, Enter shows it;
+#   - Ctrl+D, then Tab or Shift+Tab walk the chooser's lines to a closed
+#     chapter, Enter opens it, Tab moves to its second page, Enter shows it
+#     (Ctrl+C copies that page);
 #   - Tab makes the commentary the acting pane: Page Down scrolls it, Ctrl+C
 #     copies it;
 #   - F10 opens the bar's first popup, O its "F&ont", Tab reaches the letter
@@ -166,6 +167,9 @@ chapter_id=$(visible_lines "$second" | sed -n "${target_line}p" | cut -f1)
 chosen=$(awk -F'\t' -v id="$chapter_id" '$1 == id { found = 1; next } found && ++n == 2 { print $1 - 16384; exit }' "$work/index")
 echo "the chosen page: $chosen"
 active_is "$main" || fail "the main window did not get the keyboard back after the chooser"
+# The text pane acts still (the hits were in pages of main text).
+keys ctrl+c
+clipboard_is "$chosen" "the chooser's choice (page $chosen)"
 
 echo "step: the commentary"
 keys Tab Next ctrl+c
