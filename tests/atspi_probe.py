@@ -512,6 +512,15 @@ def choose_section(page):
     check(opened, "opening the chapter %r did not show its pages %s" % (closed[1], [t for _, t in pages]))
     check(wait_for(lambda: pyatspi.STATE_EXPANDED in states({a.name: a for a in items()}[closed[1]]), 3.0),
           "the chapter %r opened is not expanded" % closed[1])
+    # Closing it hides them again; open once more for the choice below.
+    do_action({a.name: a for a in items()}[closed[1]], ("collapse", "toggle", "press", "activate"))
+    check(wait_for(lambda: not any(text in [a.name for a in items()] for _, text in pages), 5.0),
+          "closing the chapter %r left its pages shown" % closed[1])
+    check(wait_for(lambda: pyatspi.STATE_EXPANDED not in states({a.name: a for a in items()}[closed[1]]), 3.0),
+          "the chapter %r closed is still expanded" % closed[1])
+    do_action({a.name: a for a in items()}[closed[1]], ("expand", "toggle", "press", "activate"))
+    check(wait_for(lambda: all(text in [a.name for a in items()] for _, text in pages), 5.0),
+          "opening the chapter %r again did not show its pages" % closed[1])
     target, target_name = pages[1]
     entry = {a.name: a for a in items()}[target_name]
     do_action(entry, PRESS)
