@@ -10,7 +10,8 @@ accessible tree as an assistive technology does:
   - both panes are text objects, "Text" and "Commentary", whose text is the
     page's and its commentary's export text (quenzil-tool cat) with each
     CR LF one line break, at the start and after a step to the next page;
-  - a step to the next page is announced by an event from a pane;
+  - a step to the next page, and a scroll, are announced by events from
+    the panes;
   - the six tool buttons, the bar's two popups and their items, the two
     scroll bars are named, with their roles;
   - "Not Found!" comes as an alert; "Choose Font" has its lists, its
@@ -332,13 +333,19 @@ def the_bars_popups():
         check(wait_for(lambda: pyatspi.STATE_SHOWING not in states(menu), 5.0), "Escape left the popup %r open" % title)
 
 
-def a_step_is_announced():
+def a_step_and_a_scroll_are_announced():
     del events[:]
     key("Right")
     expect_page(PAGE + 2, "after Right")
     wait_for(lambda: any(name in ("Text", "Commentary") and r != pyatspi.ROLE_SCROLL_BAR for _, name, r, _, _ in events), 5.0)
     from_panes = [e[:2] for e in events if e[1] in ("Text", "Commentary") and e[2] != pyatspi.ROLE_SCROLL_BAR]
     check(from_panes, "a step to the next page sent no event from a pane (events: %s)" % [e[:2] for e in events[:20]])
+    # Page Down scrolls the text pane (the one keys act on): announced by it.
+    del events[:]
+    key("Next")
+    wait_for(lambda: any(e[1] == "Text" and e[2] != pyatspi.ROLE_SCROLL_BAR for e in events), 5.0)
+    check(any(e[1] == "Text" and e[2] != pyatspi.ROLE_SCROLL_BAR for e in events),
+          "Page Down in the text sent no event from the Text pane (events: %s)" % [e[:2] for e in events[:20]])
 
 
 def not_found_is_an_alert():
@@ -542,7 +549,7 @@ def main():
         print("FAIL: the application has no window \"Quenzil\"", file=sys.stderr)
         return 1
     page = PAGE + 2
-    for step in (the_panes_at_start, the_main_windows_controls, the_bars_popups, a_step_is_announced,
+    for step in (the_panes_at_start, the_main_windows_controls, the_bars_popups, a_step_and_a_scroll_are_announced,
                  not_found_is_an_alert, choose_font, the_about_link, search_dialog, choose_section):
         print("step: " + step.__name__.replace("_", " "), flush=True)
         try:
