@@ -45,7 +45,7 @@ trap cleanup EXIT
 # the search meets them in ascending order.
 word=
 for article in $(seq 101 2 141); do
-  for candidate in $("$tool" cat "$article" | tr -s ' \r\n' '\n\n\n' | LC_ALL=C.UTF-8 grep -xE '[אבגדהוזחטיךכלםמןנסעףפץצקרשת]{4,}' | sort -u | head -40); do
+  for candidate in $("$tool" cat "$article" | tr -s ' \r\n' '\n' | LC_ALL=C.UTF-8 grep -xE '[אבגדהוזחטיךכלםמןנסעףפץצקרשת]{4,}' | sort -u | head -40); do
     hits=$("$tool" grep "$candidate" | cut -f1)
     [ "$(echo "$hits" | wc -l)" = 2 ] || continue
     first=$(echo "$hits" | head -1)
