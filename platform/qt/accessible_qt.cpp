@@ -16,12 +16,16 @@
 // while no assistive technology listens.
 //
 // The controls the backend draws itself get interfaces here too: the edit
-// (a text interface, reversed for an edit whose text reads backwards) and
-// the owner-drawn button (a push button, or a link when the program says
-// so).
+// (a text interface, reversed for an edit whose text reads backwards), the
+// owner-drawn button (a push button, or a link when the program says so),
+// and the items of the bar's popups (named without the shortcut that their
+// text carries after a tab).
 //
-// Sections: records; parts; items; the window's interface; the edit; the
-// owner-drawn button; the factory; the calls of platform/accessible.h.
+// Events go to Qt's bridge (AT-SPI), or to a test's listener in its place.
+//
+// Sections: records; items; parts; the window's interface; the edit; the
+// owner-drawn button; the bar's menu items; the factory; the calls of
+// platform/accessible.h.
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleInterface>

@@ -2,7 +2,9 @@
 // describes as Qt's accessibility objects (a text, a tree, a group of keys),
 // what their text, states and actions give, the events a change told sends
 // while something listens and none while nothing does, the focus frame over
-// the window, and the names and roles of the controls the backend makes.
+// the window, and the names and roles of the controls the backend makes
+// (the bar's buttons, popups and items, radio buttons, lists, the edit, the
+// link, the message box, a dialog's frame).
 //
 // Sections: the fake program; parts and their text; items and actions;
 // events; the focus frame; controls.
