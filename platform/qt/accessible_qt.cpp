@@ -16,17 +16,23 @@
 // while no assistive technology listens.
 //
 // The controls the backend draws itself get interfaces here too: the edit
-// (a text interface, reversed for an edit whose text reads backwards) and
-// the owner-drawn button (a push button, or a link when the program says
-// so).
+// (a text interface, reversed for an edit whose text reads backwards), the
+// owner-drawn button (a push button, or a link when the program says so),
+// and the items of the bar's popups (named without the shortcut that their
+// text carries after a tab).
 //
-// Sections: records; parts; items; the window's interface; the edit; the
-// owner-drawn button; the factory; the calls of platform/accessible.h.
+// Events go to Qt's bridge (AT-SPI), or to a test's listener in its place.
+//
+// Sections: records; items; parts; the window's interface; the edit; the
+// owner-drawn button; the bar's menu items; the factory; the calls of
+// platform/accessible.h.
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleInterface>
 #include <QAccessibleTextInterface>
 #include <QAccessibleWidget>
+#include <QAction>
+#include <QMenu>
 #include <QWidget>
 #include <QWindow>
 
@@ -702,9 +708,89 @@ class DrawnButtonInterface : public QAccessibleWidget {
   }
 };
 
+// --- The bar's menu items -----------------------------------------------------------------
+
+// An item of a bar's popup. Its text carries its shortcut after a tab, which
+// the menu shows right-aligned: the item is named by what stands before the
+// tab, without its mnemonic's mark, and the shortcut is its accelerator.
+class MenuItemInterface : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  MenuItemInterface(QMenu* menu, QAction* action) : menu_(menu), action_(action) {}
+
+  bool isValid() const override { return menu_ && action_; }
+  QObject* object() const override { return action_; }
+  QWindow* window() const override { return menu_ ? menu_->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override {
+    return menu_ ? QAccessible::queryAccessibleInterface(menu_.data()) : nullptr;
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QString text(QAccessible::Text t) const override {
+    if (!action_) return {};
+    const QString whole = action_->text();
+    const qsizetype tab = whole.indexOf(QLatin1Char('\t'));
+    if (t == QAccessible::Name) return whole.left(tab).remove(QLatin1Char('&'));
+    if (t == QAccessible::Accelerator && tab >= 0) return whole.mid(tab + 1);
+    return {};
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    if (!menu_ || !action_) return {};
+    const QRect place = menu_->actionGeometry(action_);
+    return {menu_->mapToGlobal(place.topLeft()), place.size()};
+  }
+  QAccessible::Role role() const override {
+    return action_ && action_->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid()) {
+      s.invalid = true;
+      return s;
+    }
+    s.invisible = !action_->isVisible() || !menu_->isVisible();
+    s.disabled = !action_->isEnabled();
+    s.focusable = !action_->isSeparator();
+    s.focused = s.focusable && menu_->isVisible() && menu_->activeAction() == action_;
+    s.checkable = action_->isCheckable();
+    s.checked = action_->isChecked();
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+
+  QStringList actionNames() const override {
+    if (!action_ || action_->isSeparator() || !action_->isEnabled()) return {};
+    return {pressAction()};
+  }
+  void doAction(const QString& name) override {
+    if (name != pressAction() || actionNames().isEmpty()) return;
+    // As a click does: the menu closes, then the command goes.
+    if (menu_ && menu_->isVisible()) menu_->hide();
+    action_->trigger();
+  }
+  QStringList keyBindingsForAction(const QString& name) const override {
+    const QString keys = text(QAccessible::Accelerator);
+    return name == pressAction() && !keys.isEmpty() ? QStringList{keys} : QStringList{};
+  }
+
+ private:
+  QPointer<QMenu> menu_;
+  QPointer<QAction> action_;
+};
+
 // --- The factory -------------------------------------------------------------------------
 
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
+  if (className == QLatin1String("QAction")) {
+    auto* action = static_cast<QAction*>(object);
+    auto* menu = qobject_cast<QMenu*>(action->parent());
+    if (menu && menu->property(kBarPopupProperty).toBool()) return new MenuItemInterface(menu, action);
+    return nullptr;
+  }
   // The backend's own widgets have no meta-object of their own: Qt asks for
   // them as plain widgets.
   if (className != QLatin1String("QWidget") || !object || !object->isWidgetType()) return nullptr;

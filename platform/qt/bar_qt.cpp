@@ -189,6 +189,7 @@ QMenu* BuildPopup(PlatformBar* bar, const PopupResource& popup, std::u16string_v
   // Qt names a menu for assistive technology by its window title, which a
   // popup lacks: it is named by its title, without its mnemonic's mark.
   menu->setAccessibleName(ToQString(title).remove(QLatin1Char('&')));
+  menu->setProperty(kBarPopupProperty, true);
   for (const MenuItemResource& item : popup.items) {
     if (item.id == 0) {
       menu->addSeparator();

@@ -190,6 +190,9 @@ bool WebHandlerPresent(const QString& scheme);
 // there; an edit tells listeners of a new text (the text before) and of a
 // moved caret.
 void InstallAccessibleFactory();
+// The property that marks a popup of a bar, whose items carry their
+// shortcuts after a tab.
+constexpr char kBarPopupProperty[] = "quenzilBarPopup";
 // A listener that hears the backend's accessibility events in place of Qt's
 // platform bridge, and counts as assistive technology listening (nothing:
 // Qt's bridge again). Tests hear with it what AT-SPI would be told, which the

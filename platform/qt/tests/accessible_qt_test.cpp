@@ -2,7 +2,9 @@
 // describes as Qt's accessibility objects (a text, a tree, a group of keys),
 // what their text, states and actions give, the events a change told sends
 // while something listens and none while nothing does, the focus frame over
-// the window, and the names and roles of the controls the backend makes.
+// the window, and the names and roles of the controls the backend makes
+// (the bar's buttons, popups and items, radio buttons, lists, the edit, the
+// link, the message box, a dialog's frame).
 //
 // Sections: the fake program; parts and their text; items and actions;
 // events; the focus frame; controls.
@@ -13,6 +15,7 @@
 #include <QAccessibleActionInterface>
 #include <QAccessibleInterface>
 #include <QAccessibleTextInterface>
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QInputDevice>
@@ -23,6 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -116,7 +120,11 @@ void Listen(QAccessibleEvent* event) {
   Events.push_back(heard);
 }
 
+// The commands the window gets.
+std::vector<std::pair<uint32_t, uintptr_t>> Notices;
+
 intptr_t Plain(WindowHandle window, uint32_t notice, uintptr_t wParam, intptr_t lParam) {
+  if (notice == kNoticeCommand) Notices.emplace_back(notice, wParam);
   return DefaultProcedure(window, notice, wParam, lParam);
 }
 
@@ -501,6 +509,41 @@ TEST_F(QtAccessible, TheBarsButtonsAreNamedByTheirTooltipsAndTitles) {
     if (button->menu()) menus << QAccessible::queryAccessibleInterface(button->menu())->text(QAccessible::Name);
   }
   EXPECT_EQ(menus, (QStringList{QStringLiteral("Go"), QStringLiteral("Tamrel")}));
+}
+
+TEST_F(QtAccessible, MenuItemsAreNamedByTheirTextsWithTheirShortcutsApart) {
+  BarHandle bar = CreateCommandBar(window_, kCommandBarMain);
+  ASSERT_TRUE(InsertBarMenu(bar, kMenuMain));
+  QMenu* go = nullptr;
+  for (QToolButton* button : Widget()->findChildren<QToolButton*>()) {
+    if (button->menu() && button->text() == QStringLiteral("&Go")) go = button->menu();
+  }
+  ASSERT_NE(go, nullptr);
+  QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(go);
+  QStringList names;
+  QStringList keys;
+  for (int i = 0; i < menu->childCount(); ++i) {
+    QAccessibleInterface* item = menu->child(i);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->parent(), menu);
+    if (item->role() == QAccessible::Separator) continue;
+    EXPECT_EQ(item->role(), QAccessible::MenuItem);
+    names << item->text(QAccessible::Name);
+    keys << item->text(QAccessible::Accelerator);
+  }
+  EXPECT_EQ(names, QStringLiteral("About|Check For Updates|Font|Reverse|Index|Bookmark|Previous Article|Next Article|"
+                                  "Search|Search Again|Copy|Append to ClipBoard|Exit")
+                       .split(QLatin1Char('|')));
+  EXPECT_EQ(keys, QStringLiteral("||Ctrl+F||Ctrl+D||||Alt+F3|F3|Ctrl+C|Ctrl+E|Ctrl+Q").split(QLatin1Char('|')));
+  // A press sends the item's command, as a click does.
+  Notices.clear();
+  QAccessibleInterface* next = menu->child(
+      static_cast<int>(go->actions().indexOf(*std::find_if(go->actions().begin(), go->actions().end(), [](QAction* a) {
+        return a->text() == QStringLiteral("&Next Article");
+      }))));
+  next->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_EQ(Notices.size(), 1u);
+  EXPECT_EQ(Notices[0], std::make_pair(uint32_t{kNoticeCommand}, uintptr_t{kCommandNextArticle}));
 }
 
 // A dialog's checks, run inside its loop; what failed is kept.
