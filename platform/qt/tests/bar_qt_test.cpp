@@ -54,6 +54,9 @@ class QtBarKeys : public ::testing::TestWithParam<BarCase> {
   void TearDown() override {
     for (QToolButton* button : popups_) button->menu()->hide();
     DestroyWindow(window_);
+    // The bar goes later, as a widget deleted from its own action does; its
+    // popups, shown once, must go while the application still runs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   // A key pressed in the window, or in the popup that has the keyboard.
