@@ -537,10 +537,11 @@ TEST_F(QtAccessible, MenuItemsAreNamedByTheirTextsWithTheirShortcutsApart) {
   EXPECT_EQ(keys, QStringLiteral("||Ctrl+F||Ctrl+D||||Alt+F3|F3|Ctrl+C|Ctrl+E|Ctrl+Q").split(QLatin1Char('|')));
   // A press sends the item's command, as a click does.
   Notices.clear();
-  QAccessibleInterface* next = menu->child(
-      static_cast<int>(go->actions().indexOf(*std::find_if(go->actions().begin(), go->actions().end(), [](QAction* a) {
-        return a->text() == QStringLiteral("&Next Article");
-      }))));
+  const QList<QAction*> actions = go->actions();
+  const auto at = std::find_if(actions.begin(), actions.end(),
+                               [](const QAction* a) { return a->text().startsWith(QStringLiteral("&Next Article")); });
+  ASSERT_NE(at, actions.end());
+  QAccessibleInterface* next = menu->child(static_cast<int>(at - actions.begin()));
   next->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   ASSERT_EQ(Notices.size(), 1u);
   EXPECT_EQ(Notices[0], std::make_pair(uint32_t{kNoticeCommand}, uintptr_t{kCommandNextArticle}));
