@@ -409,7 +409,7 @@ def single_hit_word():
             if len(hits) == 1:
                 return word, hits[0].split("\t")
             if len(tried) > 200:
-                break
+                raise Missing("none of 200 words stands once in the volume")
     raise Missing("no word stands once in the volume")
 
 
