@@ -47,6 +47,7 @@ struct Rect {
   int32_t top;
   int32_t right;
   int32_t bottom;
+  friend bool operator==(const Rect&, const Rect&) = default;
 };
 
 // The size of a run of text.

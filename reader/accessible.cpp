@@ -49,10 +49,6 @@ int32_t ActingPart() {
   return ActingPane() != nullptr && ActingPane() == Reader.BottomPane ? kPartCommentary : kPartText;
 }
 
-bool SameRect(const Rect& a, const Rect& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 PaneSeen SeeNow(int32_t part) {
   PaneSeen seen;
   const TextPane* pane = PaneOf(part);
@@ -75,8 +71,7 @@ bool SameText(const PaneSeen& a, const PaneSeen& b) {
 }
 
 bool SameView(const PaneSeen& a, const PaneSeen& b) {
-  return a.topLine == b.topLine && a.drawnUnits == b.drawnUnits && a.lineCount == b.lineCount &&
-         SameRect(a.rect, b.rect);
+  return a.topLine == b.topLine && a.drawnUnits == b.drawnUnits && a.lineCount == b.lineCount && a.rect == b.rect;
 }
 
 // The focus frame on the acting pane, once the keyboard moved it; none
@@ -90,7 +85,7 @@ void KeepFocusFrame() {
     seen.frame.reset();
     return;
   }
-  if (seen.frame && SameRect(*seen.frame, rect)) return;
+  if (seen.frame == rect) return;
   seen.frame = rect;
   ShowKeyboardFocus(seen.window, &rect);
 }
@@ -133,11 +128,6 @@ bool Act(WindowHandle window, int32_t part, int32_t index, uint8_t action) {
 }  // namespace
 
 const AccessibleSource kPanesAccessibleSource = {PartCount, DescribePart, DescribeText, nullptr, Act};
-
-bool CommentaryShown() {
-  // The share is 10 x numerator + denominator: it gives the commentary room only when both are above 0.
-  return Reader.BottomSection / 10 > 0 && Reader.BottomSection % 10 > 0;
-}
 
 Rect PanePartRect(int32_t part) {
   const TextPane* pane = PaneOf(part);

@@ -37,9 +37,6 @@ void EndPanesAccessible();
 // The keyboard moved the acting pane: from now on the focus frame shows it.
 void NoteKeyboardMovedPane();
 
-// Whether the commentary takes a share of the window.
-bool CommentaryShown();
-
 // Where a part lies in the main window's client area; empty for the
 // commentary while it is not shown, or for a pane that does not exist.
 Rect PanePartRect(int32_t part);

@@ -104,6 +104,8 @@ int32_t CommentaryHeight(int32_t available) {
   return static_cast<int32_t>(std::clamp(height, -kCommentaryLimit, kCommentaryLimit));
 }
 
+bool CommentaryShown() { return Reader.BottomSection / 10 > 0 && Reader.BottomSection % 10 > 0; }
+
 void ArrangePanes(WindowHandle, uint32_t size) {
   const int32_t gutter = Gutter();
   int32_t width = 0;

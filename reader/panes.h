@@ -28,6 +28,8 @@ void ArrangePanes(WindowHandle window, uint32_t size);
 
 // The commentary's height for the available height, by BottomSection.
 int32_t CommentaryHeight(int32_t available);
+// Whether the commentary takes a share of the window: both parts of the share above 0.
+bool CommentaryShown();
 
 // Draws what flags ask for on surface, or on a paint begun on window.
 void PaintPanes(SurfaceHandle surface, WindowHandle window, uint32_t flags);

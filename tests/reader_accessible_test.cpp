@@ -35,9 +35,7 @@ void PrintTo(const Told& t, std::ostream* os) { *os << "{part " << t.part << ", 
 
 Rect RectOf(const TextPane* p) { return {p->x, p->y, p->x + p->width, p->y + p->height}; }
 
-bool Same(const Rect& a, const Rect& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
+bool Same(const Rect& a, const Rect& b) { return a == b; }
 
 class Accessible : public ReaderTest {
  protected:
