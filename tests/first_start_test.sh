@@ -71,6 +71,13 @@ geometry_becomes() {
 }
 # What a window shows, as a checksum of its pixels.
 pixels() { xwd -silent -id "$1" | md5sum; }
+# Waits up to five seconds for a window to show what it showed before: a
+# window the window manager has just given its size may not have painted
+# at that size yet.
+pixels_become() {
+  for _ in $(seq 50); do [ "$(pixels "$1")" = "$2" ] && return 0; sleep 0.1; done
+  return 1
+}
 keys() { for k in "$@"; do xdotool key --delay 60 "$k"; sleep 0.1; done; }
 maximised() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
 
@@ -129,7 +136,7 @@ size=$(value FontSize)
 [ -n "$(value WindowPlacement)" ] || fail "no WindowPlacement stored"
 start_reader
 geometry_becomes "$main" "$placed" || fail "the window came back at $(geometry "$main"), it was left at $placed"
-[ "$(pixels "$main")" = "$shown" ] || fail "the window came back showing other lines"
+pixels_become "$main" "$shown" || fail "the window came back showing other lines"
 
 echo "case: maximised, it comes back maximised"
 read -r x y _ _ <<<"$placed"
@@ -147,7 +154,7 @@ start_reader
 for _ in $(seq 50); do maximised "$main" && break; sleep 0.1; done
 maximised "$main" || fail "the window did not come back maximised"
 geometry_becomes "$main" "$full" || fail "maximised it came back at $(geometry "$main"), not $full"
-[ "$(pixels "$main")" = "$shown" ] || fail "maximised it came back showing other lines"
+pixels_become "$main" "$shown" || fail "maximised it came back showing other lines"
 read -r x y _ _ <<<"$full"
 xdotool mousemove $((x + 200)) $((y - 8)) click --repeat 2 --delay 80 1
 geometry_becomes "$main" "$placed" || fail "restored it went to $(geometry "$main"), not its place $placed"
