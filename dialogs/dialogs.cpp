@@ -395,7 +395,9 @@ intptr_t FontDialog(WindowHandle owner, FontSpec* fonts) {
 
 void ShowPreviewLetters(WindowHandle dialog, int32_t base) {
   char16_t letters[kLetterCount + 1] = {};
-  for (int i = 0; i < kLetterCount; ++i) letters[i] = static_cast<char16_t>(base + (kLetterCount - 1 - i));
+  // The letters as the panes draw them, so in 16 bits: a stored base near
+  // the ends of its range wraps instead of overflowing.
+  for (int i = 0; i < kLetterCount; ++i) letters[i] = DisplayCharacter(static_cast<uint8_t>(kLastLetter - i), base);
   SetWindowText(GetDialogItem(dialog, kControlPreview), letters);
 }
 

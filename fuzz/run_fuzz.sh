@@ -68,6 +68,9 @@ elif [ "$seeds" = settings ]; then
   # empty "FontSize" of type 3, "LastPosition" (4) as 0xFFFF and "FontAsciiBase"
   # (3) as the digits "99999999999" in a string.
   printf '\xc8\x00\x2c\x01\x14\x10''\x02\x00\x05''\x07\x00\x04''\x0f\x00\x05''\x02\x02\x00''\x04\x00\x08''\x03\x01\x16''9\x009\x009\x009\x009\x009\x009\x009\x009\x009\x009\x00' >"$corpus/extremes"
+  # 200 x 300, the font dialog; "FontAsciiBase" (3) as 0x7FFFFFFF, the top of its
+  # range, whose letters wrap round 16 bits in the preview.
+  printf '\xc8\x00\x2c\x01\x00\x10''\x03\x00\x04' >"$corpus/top-base"
 elif [ "$seeds" = placement ]; then
   # The window's place as the settings file holds it, as wide characters.
   for text in '312,77,652,870,normal' ' -40 , 0 ,1,1, maximised ' '1280,0,800,600,fullscreen' '100,60,520'; do

@@ -48,7 +48,7 @@ struct SearchDialogState {
 // types in the letter base.
 char16_t KeyCharacter(int32_t position) {
   if (position == 0) return u' ';
-  return static_cast<char16_t>(CurrentLetterBase() + (kKeyboardOrder[position - 1] - kFirstLetter));
+  return DisplayCharacter(static_cast<uint8_t>(kKeyboardOrder[position - 1]), CurrentLetterBase());
 }
 
 // --- The letter keyboard for assistive technology ------------------------------------------

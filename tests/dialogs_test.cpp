@@ -30,10 +30,13 @@ FontSpec Fonts(std::u16string_view face, int32_t size, int32_t base) {
   return fonts;
 }
 
+// The preview's letters, the last first. Characters are 16 bits, so a base
+// near either end of its 32 wraps, and a letter that wraps to 0 ends the
+// text there.
 std::u16string Letters(int32_t base) {
   std::u16string text;
-  for (int i = 26; i >= 0; --i) text += static_cast<char16_t>(base + i);
-  return text;
+  for (uint32_t i = 27; i-- > 0;) text += static_cast<char16_t>(static_cast<uint32_t>(base) + i);
+  return text.substr(0, text.find(u'\0'));
 }
 
 std::u16string DecimalText(int32_t n) {
@@ -242,11 +245,19 @@ TEST_F(FontDialogTest, LetterBasesTheDialogDoesNotOffer) {
     int32_t after;
   };
   // 0 becomes 1488 at the opening, even when cancelled; 97 has no radio
-  // button and stays.
-  const Case cases[] = {{0, kIdCancel, kUnicodeLetterBase}, {kLatinLetterBase, kIdOk, kLatinLetterBase}};
+  // button and stays, and so does any base a settings file may hold, its
+  // letters previewed in 16 bits.
+  const Case cases[] = {{0, kIdCancel, kUnicodeLetterBase},
+                        {kLatinLetterBase, kIdOk, kLatinLetterBase},
+                        {INT32_MAX, kIdOk, INT32_MAX},
+                        {INT32_MIN, kIdCancel, INT32_MIN},
+                        {-1, kIdOk, -1},
+                        {0xFFF0, kIdOk, 0xFFF0}};
   for (const Case& c : cases) {
     FontSpec fonts = Fonts(u"Liberation Mono", 12, c.base);
     Run(&fonts, [&](WindowHandle dialog) {
+      EXPECT_EQ(GetWindowText(GetDialogItem(dialog, kControlPreview)), Letters(c.base ? c.base : kUnicodeLetterBase))
+          << c.base;
       EXPECT_EQ(IsButtonChecked(GetDialogItem(dialog, kControlUnicodeBase)), c.base == 0) << c.base;
       EXPECT_FALSE(IsButtonChecked(GetDialogItem(dialog, kControlCodePageBase))) << c.base;
       SendNotice(dialog, kNoticeCommand, static_cast<uintptr_t>(c.closeWith), 0);

@@ -757,6 +757,14 @@ TEST_F(SearchDialogTest, StorePatternTurnsDisplayCharactersIntoLetterCode) {
       {224, u"\u00E0\u00FA", "a{"},
       {97, u"abz{", "abz{"},
       {0x5D0, u"", ""},
+      // Bases a settings file may hold: letters from base up to base + 26
+      // counted as numbers, without overflow; the rest their low bytes.
+      {INT32_MAX, u"\uFFFF\u0001a", "\xFF\x01\x61"},
+      {INT32_MIN, u"\u05D0", "\xD0"},
+      {-5, u"\u0001\u0015\u0016b",
+       "g{\x16"
+       "b"},
+      {0xFFF0, u"\uFFF0\uFFFF\u0001", "ap\x01"},
   };
   for (const Case& c : cases) {
     Reader.FontSpec.FontAsciiBase = c.base;
@@ -769,7 +777,7 @@ TEST_F(SearchDialogTest, StorePatternTurnsDisplayCharactersIntoLetterCode) {
 
 TEST_F(SearchDialogTest, TypedLettersOfEveryBaseComeBackAsTheirBytes) {
   StartOn(1);
-  for (int32_t base : {97, 224, 0x5D0}) {
+  for (int32_t base : {97, 224, 0x5D0, 0xFFE0}) {
     Reader.FontSpec.FontAsciiBase = base;
     Run([&](WindowHandle dialog) {
       for (int32_t p = 1; p <= 27; ++p) TypeKey(dialog, p);
@@ -780,6 +788,30 @@ TEST_F(SearchDialogTest, TypedLettersOfEveryBaseComeBackAsTheirBytes) {
     // Read from the first character the edit holds the keys backwards: position 27 first.
     const std::string order = "abcdefghijlkmonqprsutwvxyz{";
     EXPECT_EQ(reinterpret_cast<const char*>(Reader.SearchString), std::string(order.rbegin(), order.rend())) << base;
+    Headless().dialogRuns.clear();
+  }
+}
+
+// A key types its letter in 16 bits, as the panes draw it, whatever base a
+// settings file holds: the last letter of a base near the top of its range
+// wraps round to the bottom of the character range.
+TEST_F(SearchDialogTest, AKeyTypesItsLetterIn16BitsWhateverTheBase) {
+  StartOn(1);
+  const struct {
+    int32_t base;
+    char16_t first;  // key 1, the letter a
+    char16_t last;   // key 27, the letter {
+  } cases[] = {{INT32_MAX, 0xFFFF, 0x0019},
+               {-1, 0xFFFF, 0x0019},
+               {INT32_MIN + 0x5D0, 0x05D0, 0x05EA},
+               {0x105D0, 0x05D0, 0x05EA}};
+  for (const auto& c : cases) {
+    Reader.FontSpec.FontAsciiBase = c.base;
+    Run([&](WindowHandle dialog) {
+      TypeKey(dialog, 1);
+      TypeKey(dialog, 27);
+      EXPECT_EQ(EditText(dialog), std::u16string({c.last, c.first})) << c.base;  // typed leftwards
+    });
     Headless().dialogRuns.clear();
   }
 }
