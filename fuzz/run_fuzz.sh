@@ -19,8 +19,9 @@
 # article 1, Unicode text appended to article 1's text at base 97), or with
 # settings to start the reader from (seeds "settings": a window size, two
 # bytes of actions, then values as name, type and data; an ordinary store
-# with a face, a page, a share and bookmarks, and one with values at their
-# extremes).
+# with a face, a page, a share and bookmarks, one with values at their
+# extremes, and one with the letter base at the top of its range and the font
+# dialog opened).
 # Any crash, sanitizer report or leak fails the test.
 #   run_fuzz.sh FUZZER QUENZIL-TOOL SECONDS [resource|layout|registry|outline|bookmarks|matcher|export|append|settings|placement]
 set -euo pipefail
