@@ -135,9 +135,13 @@ int SearchAgain(WindowHandle owner) {
       return 1;
     }
   }
-  // The other articles, in number order from the start article on.
-  for (uint32_t n = startArticle + 1u;; ++n) {
-    if (n > kArticleCount) n = 1;
+  // The other articles, in number order from the start article on, until
+  // the walk comes back to it. A start article no article has (a page a
+  // settings file names that the volume lacks) is never come back to, so
+  // the walk also ends once it has taken every article number.
+  uint32_t n = startArticle;
+  for (int32_t taken = 0; taken < kArticleCount; ++taken) {
+    if (++n > kArticleCount) n = 1;
     if (n == startArticle) break;
     // Even articles are commentary, not searched while the commentary is hidden (share "None").
     if (Reader.BottomSection < 10 && n % 2 == 0) continue;

@@ -324,6 +324,35 @@ TEST_F(Search, TheStartArticleComesLastAndNothingFoundSaysSo) {
   EXPECT_EQ(Headless().messageBoxes.size(), 1u);
 }
 
+// A settings file may name a page the volume lacks: the reader shows no
+// page, and a search from there walks every article once, from the first,
+// and then ends, found or not.
+TEST_F(Search, FromAPageTheVolumeLacksTheWalkTakesEveryArticleOnce) {
+  const std::optional<Word> last =
+      WordWhere(414, [](const std::vector<size_t>& n) { return n[414] > 0 && ArticlesHolding(n) == 1; });
+  ASSERT_TRUE(last);
+  const struct {
+    uint16_t lesson;
+    bool commentaryFocused;  // the start article is then one past the page
+  } cases[] = {{415, false}, {34762, false}, {65535, false}, {65535, true}, {414, true}};
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    StartOn(c.lesson);
+    if (c.commentaryFocused) Reader.FocusedPane = Reader.BottomPane;
+    Headless().messageBoxes.clear();  // "Resource not found" at the start
+
+    EXPECT_EQ(Again("{{{{{{"), 0) << c.lesson;  // found nowhere
+    ASSERT_EQ(Headless().messageBoxes.size(), 1u) << c.lesson;
+    EXPECT_EQ(Headless().messageBoxes[0].text, u"Not Found!");
+    EXPECT_EQ(Reader.Lesson, c.lesson);
+
+    EXPECT_EQ(Again(*last), 1) << c.lesson;  // found in the last article the walk takes
+    EXPECT_EQ(Shown(), HitsOf(414, *last)[0]) << c.lesson;
+    EXPECT_EQ(Reader.Lesson, 413);
+  }
+}
+
 TEST_F(Search, SearchAgainStepsDownThroughTheHitsAndRestartsAtTheViewWhenScrolled) {
   // A word four times or more in page 1: Search Again shows its hits one
   // after the other, in reading order, while the view stays.
