@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "content/letters.h"
+#include "export/export.h"
 #include "pane/pane.h"
 #include "platform/headless/headless.h"
+#include "platform/memory.h"
 
 // One record of a test article; letters are written as the letter code
 // (a..{), so "a" is the first letter.
@@ -85,3 +88,20 @@ class PaneTest : public testing::Test {
   TextPane* pane = nullptr;
   int64_t blocksBefore = 0;
 };
+
+// The text Copy makes of an article, each CR LF made one line break: what
+// a screen reader is given of the article under the default settings.
+inline std::u16string CopiedText(const ArticleBuffer& article) {
+  char16_t* made = MakeExportText(article);
+  if (!made) {
+    ADD_FAILURE() << "no export text";
+    return {};
+  }
+  std::u16string text;
+  for (const char16_t* c = made; *c != 0; ++c) {
+    if (c[0] == u'\r' && c[1] == u'\n') continue;
+    text += *c;
+  }
+  PlatformFree(made);
+  return text;
+}

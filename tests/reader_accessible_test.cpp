@@ -19,6 +19,7 @@
 #include "platform/window_records.h"
 #include "resources/ids.h"
 #include "search/search.h"
+#include "tests/pane_fixture.h"
 #include "tests/reader_fixture.h"
 
 namespace {
@@ -100,19 +101,6 @@ class Accessible : public ReaderTest {
   const AccessibleSource* source_ = nullptr;
 };
 
-// The text Copy makes of a pane's article, each CR LF made one line break.
-std::u16string CopiedText(const TextPane* pane) {
-  char16_t* made = MakeExportText(pane->article);
-  if (!made) return u"(none)";
-  std::u16string text;
-  for (const char16_t* c = made; *c != 0; ++c) {
-    if (c[0] == u'\r' && c[1] == u'\n') continue;
-    text += *c;
-  }
-  PlatformFree(made);
-  return text;
-}
-
 std::u16string Slice(const std::u16string& text, int32_t start, int32_t end) {
   return start <= end ? text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)) : u"(reversed)";
 }
@@ -140,7 +128,7 @@ TEST_F(Accessible, TwoTextPartsWhereThePanesLie) {
     EXPECT_TRUE(Same(part.rect, RectOf(p.pane)));
     EXPECT_EQ(part.state, p.part == 0 ? kAccessibleFocused : 0);
     const AccessibleText text = Text(p.part);
-    EXPECT_EQ(text.text, CopiedText(p.pane));
+    EXPECT_EQ(text.text, CopiedText(p.pane->article));
     EXPECT_EQ(text.visibleStart, 0);
     EXPECT_GT(text.visibleEnd, 10);
     EXPECT_LT(text.visibleEnd, static_cast<int32_t>(text.text.size()));

@@ -17,22 +17,6 @@ namespace {
 
 // --- Helpers -----------------------------------------------------------------------------------
 
-// The text Copy makes of an article, each CR LF made one line break.
-std::u16string CopiedText(const ArticleBuffer& article) {
-  char16_t* made = MakeExportText(article);
-  if (!made) {
-    ADD_FAILURE() << "no export text";
-    return {};
-  }
-  std::u16string text;
-  for (const char16_t* c = made; *c != 0; ++c) {
-    if (c[0] == u'\r' && c[1] == u'\n') continue;
-    text += *c;
-  }
-  PlatformFree(made);
-  return text;
-}
-
 std::u16string ReadingOf(const ArticleBuffer& article, int32_t base) {
   ReadingText reading;
   BuildReadingText(article, base, &reading);
